@@ -1,0 +1,4 @@
+#include "widget.h"
+#include "widgetclassform.h"
+
+void Widget::on_LaunchButton_clicked() { }

@@ -1,0 +1,146 @@
+#include "testsupport.h"
+
+#include "widget.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <cstdio>
+
+BoxCatcher::BoxCatcher(std::function<void(const CaughtBox &)> onCaught)
+    : onCaught(std::move(onCaught))
+{
+    poll.setInterval(0);
+    connect(&poll, &QTimer::timeout, this, &BoxCatcher::closeActiveBox);
+    poll.start();
+}
+
+void BoxCatcher::closeActiveBox()
+{
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible())
+        return;
+    CaughtBox seen;
+    seen.title = box->windowTitle();
+    seen.text = box->text();
+    seen.icon = box->icon();
+    seen.buttons = box->standardButtons();
+    seen.parentName = box->parentWidget() ? box->parentWidget()->objectName() : QString();
+    caught.append(seen);
+    box->done(0);
+    if (onCaught)
+        onCaught(seen);
+}
+
+QString BoxCatcher::describe(const CaughtBox &box)
+{
+    return QStringLiteral("box: icon=%1 title=%2 text=%3 buttons=%4 parent=%5")
+            .arg(int(box.icon))
+            .arg(box.title, box.text)
+            .arg(int(box.buttons))
+            .arg(box.parentName);
+}
+
+GameFolder::GameFolder(Layout layout)
+{
+    QFile::copy(stubGamePath(), dir.filePath(QStringLiteral("left4dead.exe")));
+    QDir game(dir.path());
+    if (layout == WithoutMaps)
+        game.mkpath(QStringLiteral("left4dead"));
+    else if (layout == WithMaps)
+        game.mkpath(QStringLiteral("left4dead/maps"));
+}
+
+QString GameFolder::writeMapsFile(const QString &name, const QByteArray &bytes) const
+{
+    const QString path = QDir(mapsPath()).filePath(name);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write test file %s", qPrintable(path));
+    return path;
+}
+
+void clickRow(QTreeWidget *tree, QTreeWidgetItem *item)
+{
+    tree->scrollToItem(item);
+    const QRect row = tree->visualItemRect(item);
+    if (!row.isValid())
+        qFatal("row %s is not in view", qPrintable(item->text(0)));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      QPoint(row.left() + 4, row.center().y()));
+}
+
+QString stubGamePath()
+{
+    return QStringLiteral(QUORVANE_SOURCE_DIR "/demo/left4dead.exe");
+}
+
+WorkingFolder::WorkingFolder(const QString &path)
+    : previous(QDir::currentPath())
+{
+    if (!QDir::setCurrent(path))
+        qFatal("cannot change into %s", qPrintable(path));
+}
+
+WorkingFolder::~WorkingFolder()
+{
+    QDir::setCurrent(previous);
+}
+
+ChildRun runChild(const QString &mode, const QString &workingFolder,
+                  const QProcessEnvironment &environment, int timeoutMs)
+{
+    QProcess child;
+    child.setProgram(QCoreApplication::applicationFilePath());
+    child.setArguments({QStringLiteral("--child"), mode});
+    child.setWorkingDirectory(workingFolder);
+    child.setProcessEnvironment(environment);
+    child.start();
+    ChildRun run;
+    run.finished = child.waitForFinished(timeoutMs);
+    if (!run.finished) {
+        child.kill();
+        child.waitForFinished();
+    }
+    run.exitCode = child.exitCode();
+    run.crashed = child.exitStatus() == QProcess::CrashExit;
+    run.lines = QString::fromUtf8(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    run.errors = child.readAllStandardError();
+    return run;
+}
+
+QProcessEnvironment environmentWithHome(const QString &home)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (home.isNull())
+        environment.remove(QStringLiteral("HOME"));
+    else
+        environment.insert(QStringLiteral("HOME"), home);
+    return environment;
+}
+
+static void report(const QString &line)
+{
+    std::fputs(qPrintable(line + u'\n'), stdout);
+    std::fflush(stdout);
+}
+
+int childMain(int argc, char **argv, ChildAction action)
+{
+    const QString mode = QString::fromLocal8Bit(argv[2]);
+    QApplication application(argc, argv);
+    // Reported as each box closes: the program may end right after one.
+    const BoxCatcher catcher([](const CaughtBox &box) { report(BoxCatcher::describe(box)); });
+    Widget window;
+    report(QStringLiteral("constructed"));
+    window.show();
+    report(QStringLiteral("shown"));
+    return action ? action(mode, window) : 0;
+}

@@ -1,0 +1,121 @@
+#ifndef QUORVANE_TESTSUPPORT_H
+#define QUORVANE_TESTSUPPORT_H
+
+#include <QByteArray>
+#include <QList>
+#include <QMessageBox>
+#include <QObject>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+
+// What a message box showed before the catcher closed it.
+struct CaughtBox
+{
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    QString parentName;
+};
+
+// While it lives, closes every modal message box as soon as its event loop
+// runs and records what it showed, so that no test blocks on a box.
+class BoxCatcher : public QObject
+{
+public:
+    // `onCaught` hears of each box right after it is closed.
+    explicit BoxCatcher(std::function<void(const CaughtBox &)> onCaught = {});
+    const QList<CaughtBox> &boxes() const { return caught; }
+    // One line a box, as a child process reports them to its parent.
+    static QString describe(const CaughtBox &box);
+
+private:
+    void closeActiveBox();
+    std::function<void(const CaughtBox &)> onCaught;
+    QTimer poll;
+    QList<CaughtBox> caught;
+};
+
+// A game folder in a temporary folder: left4dead.exe (the stub game), and
+// left4dead/maps unless asked otherwise.
+class GameFolder
+{
+public:
+    enum Layout { WithMaps, WithoutLeft4Dead, WithoutMaps };
+    explicit GameFolder(Layout layout = WithMaps);
+    QString path() const { return dir.path(); }
+    QString mapsPath() const { return dir.filePath(QStringLiteral("left4dead/maps")); }
+    // Writes a file below the maps folder; `name` may hold subfolders.
+    QString writeMapsFile(const QString &name, const QByteArray &bytes) const;
+
+private:
+    QTemporaryDir dir;
+};
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// Clicks a row of the tree as a user does: made visible, then a left click on
+// the text of column 0 (the only column in view).
+void clickRow(QTreeWidget *tree, QTreeWidgetItem *item);
+
+// The path of the stub game script that the demo ships.
+QString stubGamePath();
+
+// Switches the working folder for the life of the object.
+class WorkingFolder
+{
+public:
+    explicit WorkingFolder(const QString &path);
+    ~WorkingFolder();
+
+private:
+    QString previous;
+};
+
+// A run of the test binary itself as a child process (see childMain).
+struct ChildRun
+{
+    int exitCode = -1;
+    bool crashed = false;
+    bool finished = false;
+    QStringList lines; // standard output, a line each
+    QByteArray errors;
+};
+
+// Starts this test executable again with "--child MODE", in `workingFolder`
+// with `environment`, and waits up to `timeoutMs` for it to end.
+ChildRun runChild(const QString &mode, const QString &workingFolder,
+                  const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
+                  int timeoutMs = 30000);
+
+// The environment of the tests with HOME pointed at `home` (or removed when
+// `home` is null).
+QProcessEnvironment environmentWithHome(const QString &home);
+
+class Widget;
+
+// What a child process does: build a Widget as the program does, with every
+// box caught and printed as "box: ..." and the steps "constructed" and
+// "shown" printed as they are reached. Then `action`, when given, runs with
+// the mode and the shown window and its result is the exit code.
+using ChildAction = int (*)(const QString &mode, Widget &window);
+int childMain(int argc, char **argv, ChildAction action);
+
+// A test main that also serves as the child process of runChild.
+#define QUORVANE_TEST_MAIN(TestObject, childAction)                                                \
+    int main(int argc, char *argv[])                                                               \
+    {                                                                                              \
+        if (argc > 2 && qstrcmp(argv[1], "--child") == 0)                                          \
+            return childMain(argc, argv, childAction);                                             \
+        QApplication app(argc, argv);                                                              \
+        TestObject test;                                                                           \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }
+
+#endif

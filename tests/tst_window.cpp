@@ -1,0 +1,165 @@
+#include "testsupport.h"
+#include "widget.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImageReader>
+#include <QLabel>
+#include <QMetaMethod>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeWidget>
+
+class WindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void initialState();
+    void metaObject();
+    void closingEndsTheEventLoopWithZero();
+    void imageFormats_data();
+    void imageFormats();
+    void startsInAGameFolderAsAChild();
+};
+
+void WindowTest::init()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("No matching signal")));
+}
+
+void WindowTest::initialState()
+{
+    GameFolder game;
+    game.writeMapsFile(QStringLiteral("a.launcher"), "A\ncooperative\n\n\n\nT\nm\n");
+    const WorkingFolder here(game.path());
+    const BoxCatcher catcher;
+    Widget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QCOMPARE(window.objectName(), QStringLiteral("WidgetClass"));
+    QCOMPARE(window.size(), QSize(669, 631));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Quorvane"));
+    QVERIFY(window.isWindow());
+    QVERIFY(window.findChild<QRadioButton *>(QStringLiteral("NormalRadioButton"))->isChecked());
+    QVERIFY(window.findChild<QRadioButton *>(QStringLiteral("RandomRadioButton"))->isChecked());
+    QVERIFY(!window.findChild<QPushButton *>(QStringLiteral("LaunchButton"))->isEnabled());
+    QCOMPARE(window.findChild<QLabel *>(QStringLiteral("CampaignImageLabel"))->text(),
+             QStringLiteral("Select a map"));
+    QCOMPARE(window.findChild<QLabel *>(QStringLiteral("CampaignInformationLabel"))->text(),
+             QString());
+
+    // One checked button a group: the rest stay unchecked, and all enabled.
+    int checked = 0;
+    for (const QRadioButton *radio : window.findChildren<QRadioButton *>()) {
+        checked += radio->isChecked();
+        QVERIFY2(radio->isEnabled(), qPrintable(radio->objectName()));
+    }
+    QCOMPARE(checked, 2);
+
+    const QTreeWidget *tree = window.findChild<QTreeWidget *>(QStringLiteral("CampaignList"));
+    QCOMPARE(tree->topLevelItemCount(), 3);
+    QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Cooperative"));
+    QCOMPARE(tree->topLevelItem(1)->text(0), QStringLiteral("Versus"));
+    QCOMPARE(tree->topLevelItem(2)->text(0), QStringLiteral("Survival"));
+}
+
+void WindowTest::metaObject()
+{
+    const QMetaObject &meta = Widget::staticMetaObject;
+    QCOMPARE(meta.className(), "Widget");
+    QCOMPARE(meta.superClass(), &QWidget::staticMetaObject);
+    QCOMPARE(meta.methodCount() - meta.methodOffset(), 2);
+
+    const QMetaMethod clicked = meta.method(meta.methodOffset());
+    QCOMPARE(clicked.methodSignature(),
+             QByteArray("on_CampaignList_itemClicked(QTreeWidgetItem*,int)"));
+    QCOMPARE(clicked.methodType(), QMetaMethod::Slot);
+    QCOMPARE(clicked.access(), QMetaMethod::Private);
+    QCOMPARE(clicked.parameterNames(), QList<QByteArray>({"item", "column"}));
+    QCOMPARE(clicked.returnType(), int(QMetaType::Void));
+
+    const QMetaMethod launch = meta.method(meta.methodOffset() + 1);
+    QCOMPARE(launch.methodSignature(), QByteArray("on_LaunchButton_clicked()"));
+    QCOMPARE(launch.methodType(), QMetaMethod::Slot);
+    QCOMPARE(launch.access(), QMetaMethod::Private);
+    QCOMPARE(launch.returnType(), int(QMetaType::Void));
+
+    QCOMPARE(meta.propertyCount(), meta.propertyOffset());
+    QCOMPARE(meta.enumeratorCount(), meta.enumeratorOffset());
+    QCOMPARE(meta.classInfoCount(), meta.classInfoOffset());
+    QCOMPARE(meta.constructorCount(), 0);
+}
+
+void WindowTest::closingEndsTheEventLoopWithZero()
+{
+    GameFolder game;
+    game.writeMapsFile(QStringLiteral("a.launcher"), "A\nversus\n\n\n\nT\nm\n");
+    const WorkingFolder here(game.path());
+    Widget window;
+    window.show();
+    QTimer::singleShot(0, &window, &QWidget::close);
+    QCOMPARE(QApplication::exec(), 0);
+}
+
+void WindowTest::imageFormats_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QString>("fileName");
+    // Names with another ending show that the content decides the format.
+    QTest::newRow("jpeg") << QByteArray("jpeg") << QStringLiteral("picture.jpg");
+    QTest::newRow("gif") << QByteArray("gif") << QStringLiteral("picture.gif");
+    QTest::newRow("tiff") << QByteArray("tiff") << QStringLiteral("picture.tif");
+    QTest::newRow("png") << QByteArray("png") << QStringLiteral("picture.png");
+    QTest::newRow("bmp") << QByteArray("bmp") << QStringLiteral("picture.bmp");
+    QTest::newRow("tiff named jpg") << QByteArray("tiff") << QStringLiteral("tiff.jpg");
+    QTest::newRow("gif named png") << QByteArray("gif") << QStringLiteral("gif.png");
+}
+
+void WindowTest::imageFormats()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(QString, fileName);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(fileName);
+    QSize expectedSize(24, 16);
+    if (format == "gif") {
+        // Qt writes no GIF: a 1 x 1 GIF89a, one LZW code block.
+        const QByteArray gif = QByteArray::fromHex("474946383961010001008000000000"
+                                                   "00ffffff"
+                                                   "21f90401000000002c000000000100010000"
+                                                   "02024401003b");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(gif);
+        expectedSize = QSize(1, 1);
+    } else {
+        QImage image(expectedSize, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        QPainter(&image).fillRect(0, 0, 12, 8, Qt::yellow);
+        QVERIFY(image.save(path, format.constData()));
+    }
+    const QPixmap loaded(path);
+    QVERIFY2(!loaded.isNull(), format.constData());
+    QCOMPARE(loaded.size(), expectedSize);
+    QCOMPARE(QImageReader(path).format(), format);
+}
+
+void WindowTest::startsInAGameFolderAsAChild()
+{
+    GameFolder game;
+    game.writeMapsFile(QStringLiteral("a.launcher"), "A\nsurvival\n\n\n\nT\nm\n");
+    const ChildRun run = runChild(QStringLiteral("start"), game.path());
+    QVERIFY(run.finished);
+    QVERIFY(!run.crashed);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.lines, QStringList({QStringLiteral("constructed"), QStringLiteral("shown")}));
+}
+
+QUORVANE_TEST_MAIN(WindowTest, nullptr)
+#include "tst_window.moc"
