@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -65,6 +66,34 @@ QString GameFolder::writeMapsFile(const QString &name, const QByteArray &bytes) 
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         qFatal("cannot write test file %s", qPrintable(path));
     return path;
+}
+
+void GameFolder::writeGame(const QByteArray &script) const
+{
+    const QString path = dir.filePath(QStringLiteral("left4dead.exe"));
+    QFile game(path);
+    if (!game.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || game.write(script) != script.size()
+        || !game.setPermissions(game.permissions() | QFile::ExeOwner))
+        qFatal("cannot write the game %s", qPrintable(path));
+}
+
+std::optional<QStringList> GameFolder::waitForRecord(int timeoutMs) const
+{
+    // The game writes its record under another name first, then renames it.
+    QFile record(dir.filePath(QStringLiteral("left4dead-arguments.txt")));
+    QDeadlineTimer deadline(timeoutMs);
+    while (!record.exists()) {
+        if (deadline.hasExpired())
+            return std::nullopt;
+        QTest::qSleep(10);
+    }
+    if (!record.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(record.fileName()));
+    QString text = QString::fromUtf8(record.readAll());
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    return text.split(u'\n');
 }
 
 void clickRow(QTreeWidget *tree, QTreeWidgetItem *item)

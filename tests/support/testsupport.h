@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 // What a message box showed before the catcher closed it.
 struct CaughtBox
@@ -52,6 +53,12 @@ public:
     QString mapsPath() const { return dir.filePath(QStringLiteral("left4dead/maps")); }
     // Writes a file below the maps folder; `name` may hold subfolders.
     QString writeMapsFile(const QString &name, const QByteArray &bytes) const;
+    // Replaces the stub game with a shell script of the test's own.
+    void writeGame(const QByteArray &script) const;
+    // What the game wrote to left4dead-arguments.txt beside itself (the stub:
+    // its arguments), a line each, once the file appears within `timeoutMs`;
+    // nothing when it does not.
+    std::optional<QStringList> waitForRecord(int timeoutMs = 5000) const;
 
 private:
     QTemporaryDir dir;
