@@ -96,14 +96,18 @@ std::optional<QStringList> GameFolder::waitForRecord(int timeoutMs) const
     return text.split(u'\n');
 }
 
-void clickRow(QTreeWidget *tree, QTreeWidgetItem *item)
+QPoint rowTextPoint(QTreeWidget *tree, QTreeWidgetItem *item)
 {
     tree->scrollToItem(item);
     const QRect row = tree->visualItemRect(item);
     if (!row.isValid())
         qFatal("row %s is not in view", qPrintable(item->text(0)));
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
-                      QPoint(row.left() + 4, row.center().y()));
+    return QPoint(row.left() + 4, row.center().y());
+}
+
+void clickRow(QTreeWidget *tree, QTreeWidgetItem *item)
+{
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rowTextPoint(tree, item));
 }
 
 QString stubGamePath()

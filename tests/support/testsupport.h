@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMessageBox>
 #include <QObject>
+#include <QPoint>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -67,8 +68,11 @@ private:
 class QTreeWidget;
 class QTreeWidgetItem;
 
-// Clicks a row of the tree as a user does: made visible, then a left click on
-// the text of column 0 (the only column in view).
+// Where a user clicks a row of the tree, in its viewport: on the text of
+// column 0 (the only column in view), after scrolling the row into view.
+QPoint rowTextPoint(QTreeWidget *tree, QTreeWidgetItem *item);
+
+// Clicks a row of the tree as a user does, at rowTextPoint.
 void clickRow(QTreeWidget *tree, QTreeWidgetItem *item);
 
 // The path of the stub game script that the demo ships.
