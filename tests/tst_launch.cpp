@@ -71,7 +71,6 @@ static int launchAction(const QString &mode, Widget &window)
         }
     }
     auto *launch = window.findChild<QPushButton *>(QStringLiteral("LaunchButton"));
-    launch->setEnabled(true);
     report(QStringLiteral("launching %1").arg(QDateTime::currentMSecsSinceEpoch()));
     QTest::mouseClick(launch, Qt::LeftButton);
     if (window.isVisible())

@@ -111,7 +111,6 @@ public:
     // The program's main window once it is shown; empty when it is not.
     QString waitUntilShown();
     QTreeWidget *tree() const;
-    QTreeWidgetItem *row(const QString &text) const;
     // Clicks in the program's window and, when `mirror`, in the reference.
     bool click(QPoint inWindow, bool mirror = true);
     bool clickExpander(QTreeWidgetItem *row);
@@ -164,13 +163,6 @@ QString RealWindow::waitUntilShown()
 QTreeWidget *RealWindow::tree() const
 {
     return reference()->findChild<QTreeWidget *>(QStringLiteral("CampaignList"));
-}
-
-QTreeWidgetItem *RealWindow::row(const QString &text) const
-{
-    const QList<QTreeWidgetItem *> rows
-            = tree()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-    return rows.isEmpty() ? nullptr : rows.first();
 }
 
 bool RealWindow::click(QPoint inWindow, bool mirror)
@@ -269,14 +261,15 @@ void RealWindowTest::launchFromTheWindow()
     QVERIFY(shot.save(QCoreApplication::applicationDirPath()
                       + QStringLiteral("/realwindow-started.png")));
 
-    QTreeWidgetItem *cooperative = real.row(QStringLiteral("Cooperative"));
+    QTreeWidgetItem *cooperative = findRow(real.tree(), QStringLiteral("Cooperative"));
     QVERIFY(real.clickExpander(cooperative));
     QVERIFY(cooperative->isExpanded());
-    QTreeWidgetItem *harbor = real.row(QStringLiteral("Harbor Run"));
+    QTreeWidgetItem *harbor = findRow(real.tree(), QStringLiteral("Cooperative/Harbor Run"));
     QVERIFY2(harbor, "the catalogue shows no Harbor Run");
     QVERIFY(real.clickExpander(harbor));
     QVERIFY(harbor->isExpanded());
-    QTreeWidgetItem *lighthouse = real.row(QStringLiteral("Chapter 2: The Lighthouse"));
+    QTreeWidgetItem *lighthouse = findRow(
+            real.tree(), QStringLiteral("Cooperative/Harbor Run/Chapter 2: The Lighthouse"));
     QVERIFY(lighthouse);
     QVERIFY(real.clickRow(lighthouse));
     QCOMPARE(real.tree()->currentItem(), lighthouse);
