@@ -11,8 +11,6 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include <cstdio>
-
 static const QStringList fixedStart
         = {"-game", "left4dead", "-console", "-novid", "+mp_disable_autokick", "1"};
 
@@ -24,10 +22,7 @@ static const QByteArray quietLauncher = "Quiet Cove\ncooperative\nQ\n\n\nQuiet\n
 // Cooperative, a campaign of two maps under Versus; Survival stays empty.
 static void addRows(QTreeWidget *tree)
 {
-    const auto modeRow = [tree](const QString &text) {
-        return tree->findItems(text, Qt::MatchExactly).constFirst();
-    };
-    modeRow(QStringLiteral("Cooperative"))
+    findRow(tree, QStringLiteral("Cooperative"))
             ->addChild(new QTreeWidgetItem(
                     {"Lone Pier", "Pier Crew", "https://pier.example", "", "mymap01"}));
     auto *harbor = new QTreeWidgetItem(
@@ -37,33 +32,27 @@ static void addRows(QTreeWidget *tree)
     harbor->addChild(
             new QTreeWidgetItem({"Chapter 2: The Lighthouse", "Tidewater Mappers",
                                  "https://harbor.example", "harbor.jpg", "hr_lighthouse"}));
-    modeRow(QStringLiteral("Versus"))->addChild(harbor);
+    findRow(tree, QStringLiteral("Versus"))->addChild(harbor);
     tree->expandAll();
 }
 
-static void report(const QString &line)
-{
-    std::fputs(qPrintable(line + u'\n'), stdout);
-    std::fflush(stdout);
-}
-
-// The child mode is a list of steps split by "|": click the row with the
-// first step's column-0 text; then, for "keys:TEXT", type TEXT into the tree
+// The child mode is a list of steps split by "|": click the row at the first
+// step's path (see findRow); then, for "keys:TEXT", type TEXT into the tree
 // (moving the current row as a user does, with no click) and report the
 // current row; for any other step, click the radio button of that caption.
-// Then Launch is clicked: before, the child reports "launching <milliseconds
-// since the epoch>"; if the press returns, "open" while the window is shown.
+// Then Launch is clicked, the child ending with 1 if it is disabled: before,
+// the child reports "launching <milliseconds since the epoch>"; if the press
+// returns, "open" while the window is shown.
 static int launchAction(const QString &mode, Widget &window)
 {
     auto *tree = window.findChild<QTreeWidget *>(QStringLiteral("CampaignList"));
     addRows(tree);
     const QStringList steps = mode.split(u'|');
-    clickRow(tree,
-             tree->findItems(steps.first(), Qt::MatchExactly | Qt::MatchRecursive).constFirst());
+    clickRow(tree, findRow(tree, steps.first()));
     for (const QString &step : steps.mid(1)) {
         if (step.startsWith(u"keys:")) {
             QTest::keyClicks(tree, step.mid(5));
-            report(QStringLiteral("current: ") + tree->currentItem()->text(0));
+            reportToParent(QStringLiteral("current: ") + tree->currentItem()->text(0));
         } else {
             QTest::mouseClick(
                     window.findChild<QRadioButton *>(step + QStringLiteral("RadioButton")),
@@ -71,10 +60,14 @@ static int launchAction(const QString &mode, Widget &window)
         }
     }
     auto *launch = window.findChild<QPushButton *>(QStringLiteral("LaunchButton"));
-    report(QStringLiteral("launching %1").arg(QDateTime::currentMSecsSinceEpoch()));
+    if (!launch->isEnabled()) {
+        reportToParent(QStringLiteral("Launch is disabled"));
+        return 1;
+    }
+    reportToParent(QStringLiteral("launching %1").arg(QDateTime::currentMSecsSinceEpoch()));
     QTest::mouseClick(launch, Qt::LeftButton);
     if (window.isVisible())
-        report(QStringLiteral("open"));
+        reportToParent(QStringLiteral("open"));
     return 0;
 }
 
@@ -190,21 +183,22 @@ void LaunchTest::launchesTheRow_data()
 {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QStringList>("tail");
-    QTest::newRow("map row") << "Chapter 2: The Lighthouse|Normal|Infected"
+    QTest::newRow("map row") << "Versus/Harbor Run/Chapter 2: The Lighthouse|Normal|Infected"
                              << QStringList {"+z_difficulty", "normal",  "+mp_gamemode",
                                              "versus",        "+map",    "hr_lighthouse",
                                              "+team_desired", "Infected"};
     QTest::newRow("single-map campaign row")
-            << "Lone Pier|Advanced|Zoey"
+            << "Cooperative/Lone Pier|Advanced|Zoey"
             << QStringList {"+z_difficulty", "hard",    "+mp_gamemode",  "coop",
                             "+map",          "mymap01", "+team_desired", "Survivor Zoey"};
     // One step down only, whatever the first child holds.
     QTest::newRow("mode row made current with the keyboard")
-            << "Lone Pier|keys:Versus"
+            << "Cooperative/Lone Pier|keys:Versus"
             << QStringList {"+z_difficulty", "normal", "+mp_gamemode", "versus", "+map", ""};
     QTest::newRow("campaign row of two maps")
-            << "Harbor Run|Normal|Random" << QStringList {"+z_difficulty", "normal", "+mp_gamemode",
-                                                          "versus",        "+map",   "hr_docks"};
+            << "Versus/Harbor Run|Normal|Random"
+            << QStringList {"+z_difficulty", "normal", "+mp_gamemode",
+                            "versus",        "+map",   "hr_docks"};
 }
 
 void LaunchTest::launchesTheRow()
@@ -256,8 +250,8 @@ void LaunchTest::gameStartsWhereWeRun()
     QProcessEnvironment environment = environmentWithHome(home.path());
     environment.insert(QStringLiteral("LAUNCH_TEST_PROBE"), QStringLiteral("probe value"));
 
-    const ChildRun run
-            = runChild(QStringLiteral("Lone Pier|Normal|Random"), workingFolder, environment);
+    const ChildRun run = runChild(QStringLiteral("Cooperative/Lone Pier|Normal|Random"),
+                                  workingFolder, environment);
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(boxes(run), QStringList());
@@ -292,7 +286,8 @@ void LaunchTest::gameOutlivesUs()
                    "env printf 'to standard output\\n' || exit 1\n"
                    "env printf 'to standard error\\n' >&2 || exit 1\n"
                    ": > \"$here/outlived\"\n");
-    const ChildRun run = runChild(QStringLiteral("Lone Pier|Normal|Random"), game.path());
+    const ChildRun run
+            = runChild(QStringLiteral("Cooperative/Lone Pier|Normal|Random"), game.path());
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(boxes(run), QStringList());
@@ -313,8 +308,8 @@ void LaunchTest::missingGameEndsAtOnce()
     launcher.write(quietLauncher);
     launcher.close();
 
-    const ChildRun run = runChild(QStringLiteral("Lone Pier|Normal|Random"), elsewhere.path(),
-                                  environmentWithHome(home.path()));
+    const ChildRun run = runChild(QStringLiteral("Cooperative/Lone Pier|Normal|Random"),
+                                  elsewhere.path(), environmentWithHome(home.path()));
     const qint64 ended = QDateTime::currentMSecsSinceEpoch();
     QVERIFY(run.finished);
     QVERIFY(!run.crashed);
@@ -330,7 +325,8 @@ void LaunchTest::noLaunchRowStartsNothing()
 {
     GameFolder game;
     game.writeMapsFile(QStringLiteral("quiet.launcher"), quietLauncher);
-    const ChildRun run = runChild(QStringLiteral("Lone Pier|keys:Survival"), game.path());
+    const ChildRun run
+            = runChild(QStringLiteral("Cooperative/Lone Pier|keys:Survival"), game.path());
     QVERIFY(run.finished);
     QVERIFY(!run.crashed);
     QCOMPARE(run.exitCode, 0);

@@ -262,7 +262,7 @@ QProcessEnvironment environmentWithHome(const QString &home)
     return environment;
 }
 
-static void report(const QString &line)
+void reportToParent(const QString &line)
 {
     std::fputs(qPrintable(line + u'\n'), stdout);
     std::fflush(stdout);
@@ -273,10 +273,11 @@ int childMain(int argc, char **argv, ChildAction action)
     const QString mode = QString::fromLocal8Bit(argv[2]);
     QApplication application(argc, argv);
     // Reported as each box closes: the program may end right after one.
-    const BoxCatcher catcher([](const CaughtBox &box) { report(BoxCatcher::describe(box)); });
+    const BoxCatcher catcher(
+            [](const CaughtBox &box) { reportToParent(BoxCatcher::describe(box)); });
     Widget window;
-    report(QStringLiteral("constructed"));
+    reportToParent(QStringLiteral("constructed"));
     window.show();
-    report(QStringLiteral("shown"));
+    reportToParent(QStringLiteral("shown"));
     return action ? action(mode, window) : 0;
 }

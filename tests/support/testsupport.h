@@ -164,6 +164,10 @@ ChildRun runChild(const QString &mode, const QString &workingFolder,
 // `home` is null).
 QProcessEnvironment environmentWithHome(const QString &home);
 
+// Writes a line to the standard output at once, for the parent of a child
+// process that may end without warning.
+void reportToParent(const QString &line);
+
 // What a child process does: build a Widget as the program does, with every
 // box caught and printed as "box: ..." and the steps "constructed" and
 // "shown" printed as they are reached. Then `action`, when given, runs with
