@@ -142,7 +142,7 @@ RealWindow::RealWindow(const QString &folder, const QProcessEnvironment &environ
 
 RealWindow::~RealWindow()
 {
-    // Quietly: a test that failed halfway leaves the program running.
+    // A test that failed halfway leaves the program running.
     program.kill();
     program.waitForFinished();
 }
