@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QProcessEnvironment>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <vector>
 
 // What a message box showed before the catcher closed it.
 struct CaughtBox
@@ -143,6 +145,24 @@ private:
     std::atomic<int> released {0};
     std::thread watcher;
 };
+
+// Makes entries in `folder`, each written as "name" (a file holding `bytes`),
+// "name/" (a folder), "name|" (a FIFO, watched) or "name -> target" (a link);
+// a name may hold subfolders that exist.
+class Entries
+{
+public:
+    Entries(const QString &folder, const QStringList &entries,
+            const QByteArray &bytes = QByteArray("A\ncoop\n\n\n\n\nm\n"));
+    // Readers released from the FIFOs so far.
+    int fifoReaders() const;
+
+private:
+    std::vector<std::unique_ptr<FifoWatch>> fifos;
+};
+
+// A picture of `size` as the bytes of a `format` file.
+QByteArray pictureBytes(QSize size, const char *format = "PNG");
 
 // A run of the test binary itself as a child process (see childMain).
 struct ChildRun
