@@ -11,7 +11,6 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QImage>
-#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -205,21 +204,6 @@ QByteArray RealWindow::output()
     return seen;
 }
 
-// A picture of the project's own making: bands of colour and a frame.
-static void writePicture(const QString &path)
-{
-    QImage picture(360, 240, QImage::Format_RGB32);
-    picture.fill(QColor(0x2e, 0x4a, 0x62));
-    QPainter painter(&picture);
-    painter.fillRect(0, 160, 360, 80, QColor(0x8c, 0x6d, 0x46));
-    painter.fillRect(40, 60, 90, 100, QColor(0xd9, 0xc9, 0x9a));
-    painter.setPen(QPen(Qt::white, 6));
-    painter.drawRect(3, 3, 353, 233);
-    painter.end();
-    if (!picture.save(path))
-        qFatal("cannot write %s", qPrintable(path));
-}
-
 static void writeCampaigns(const GameFolder &game)
 {
     game.writeMapsFile(QStringLiteral("harbor.launcher"),
@@ -229,7 +213,7 @@ static void writeCampaigns(const GameFolder &game)
     game.writeMapsFile(QStringLiteral("siege.launcher"),
                        "Bay Siege\nversus\nQuay Crew\nhttps://siege.example\nharbor.png\n"
                        "Siege\nbs_siege\n");
-    writePicture(game.mapsPath() + QStringLiteral("/harbor.png"));
+    game.writeMapsFile(QStringLiteral("harbor.png"), pictureBytes(QSize(360, 240)));
 }
 
 class RealWindowTest : public QObject
