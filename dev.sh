@@ -3,6 +3,9 @@
 #   ./dev.sh demo   install what is missing, build, start Quorvane on demo/
 #   ./dev.sh test   install what is missing, build, run every test, then again
 #                   under AddressSanitizer and UndefinedBehaviorSanitizer
+#   ./dev.sh screenshot
+#                   install what is missing, build, take docs/screenshot.png of
+#                   Quorvane on demo/ in a real window on a private X display
 set -euo pipefail
 cd "$(dirname "$0")"
 top=$PWD
@@ -50,8 +53,15 @@ case "${1:-}" in
     build "$top/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DQUORVANE_SANITIZE=ON
     ctest --test-dir "$top/build/sanitize" --output-on-failure --parallel "$jobs"
     ;;
+  screenshot)
+    install_missing
+    build "$top/build/debug" -DCMAKE_BUILD_TYPE=Debug
+    mkdir -p "$top/docs"
+    QT_QPA_PLATFORM=xcb "$top/tests/realwindow/on-xvfb.sh" "$top/build/debug/tests/tst_realwindow" \
+      --screenshot "$top/docs/screenshot.png" "$top/demo"
+    ;;
   *)
-    echo "usage: $0 demo|test" >&2
+    echo "usage: $0 demo|test|screenshot" >&2
     exit 2
     ;;
 esac

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -87,14 +88,46 @@ QString GameFolder::writeMapsFile(const QString &name, const QByteArray &bytes) 
     return path;
 }
 
-void clickRow(QTreeWidget *tree, QTreeWidgetItem *item)
+void GameFolder::writeGame(const QByteArray &script) const
+{
+    const QString path = dir.filePath(QStringLiteral("left4dead.exe"));
+    QFile game(path);
+    if (!game.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || game.write(script) != script.size()
+        || !game.setPermissions(game.permissions() | QFile::ExeOwner))
+        qFatal("cannot write the game %s", qPrintable(path));
+}
+
+std::optional<QStringList> GameFolder::waitForRecord(int timeoutMs) const
+{
+    // The game writes its record under another name first, then renames it.
+    QFile record(dir.filePath(QStringLiteral("left4dead-arguments.txt")));
+    QDeadlineTimer deadline(timeoutMs);
+    while (!record.exists()) {
+        if (deadline.hasExpired())
+            return std::nullopt;
+        QTest::qSleep(10);
+    }
+    if (!record.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(record.fileName()));
+    QString text = QString::fromUtf8(record.readAll());
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    return text.split(u'\n');
+}
+
+QPoint rowTextPoint(QTreeWidget *tree, QTreeWidgetItem *item)
 {
     tree->scrollToItem(item);
     const QRect row = tree->visualItemRect(item);
     if (!row.isValid())
         qFatal("row %s is not in view", qPrintable(item->text(0)));
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
-                      QPoint(row.left() + 4, row.center().y()));
+    return QPoint(row.left() + 4, row.center().y());
+}
+
+void clickRow(QTreeWidget *tree, QTreeWidgetItem *item)
+{
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rowTextPoint(tree, item));
 }
 
 QTreeWidgetItem *findRow(const QTreeWidget *tree, const QString &path)
@@ -273,7 +306,7 @@ QProcessEnvironment environmentWithHome(const QString &home)
     return environment;
 }
 
-static void report(const QString &line)
+void reportToParent(const QString &line)
 {
     std::fputs(qPrintable(line + u'\n'), stdout);
     std::fflush(stdout);
@@ -284,10 +317,11 @@ int childMain(int argc, char **argv, ChildAction action)
     const QString mode = QString::fromLocal8Bit(argv[2]);
     QApplication application(argc, argv);
     // Reported as each box closes: the program may end right after one.
-    const BoxCatcher catcher([](const CaughtBox &box) { report(BoxCatcher::describe(box)); });
+    const BoxCatcher catcher(
+            [](const CaughtBox &box) { reportToParent(BoxCatcher::describe(box)); });
     Widget window;
-    report(QStringLiteral("constructed"));
+    reportToParent(QStringLiteral("constructed"));
     window.show();
-    report(QStringLiteral("shown"));
+    reportToParent(QStringLiteral("shown"));
     return action ? action(mode, window) : 0;
 }

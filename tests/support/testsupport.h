@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMessageBox>
 #include <QObject>
+#include <QPoint>
 #include <QProcessEnvironment>
 #include <QSize>
 #include <QString>
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -59,6 +61,12 @@ public:
     QString mapsPath() const { return dir.filePath(QStringLiteral("left4dead/maps")); }
     // Writes a file below the maps folder; `name` may hold subfolders.
     QString writeMapsFile(const QString &name, const QByteArray &bytes) const;
+    // Replaces the stub game with a shell script of the test's own.
+    void writeGame(const QByteArray &script) const;
+    // What the game wrote to left4dead-arguments.txt beside itself (the stub:
+    // its arguments), a line each, once the file appears within `timeoutMs`;
+    // nothing when it does not.
+    std::optional<QStringList> waitForRecord(int timeoutMs = 5000) const;
 
 private:
     QTemporaryDir dir;
@@ -70,8 +78,11 @@ QString errorBox(const QString &text);
 class QTreeWidget;
 class QTreeWidgetItem;
 
-// Clicks a row of the tree as a user does: made visible, then a left click on
-// the text of column 0 (the only column in view).
+// Where a user clicks a row of the tree, in its viewport: on the text of
+// column 0 (the only column in view), after scrolling the row into view.
+QPoint rowTextPoint(QTreeWidget *tree, QTreeWidgetItem *item);
+
+// Clicks a row of the tree as a user does, at rowTextPoint.
 void clickRow(QTreeWidget *tree, QTreeWidgetItem *item);
 
 // The row reached from the top level by column-0 texts, such as
@@ -172,6 +183,10 @@ ChildRun runChild(const QString &mode, const QString &workingFolder,
 // The environment of the tests with HOME pointed at `home` (or removed when
 // `home` is null).
 QProcessEnvironment environmentWithHome(const QString &home);
+
+// Writes a line to the standard output at once, for the parent of a child
+// process that may end without warning.
+void reportToParent(const QString &line);
 
 // What a child process does: build a Widget as the program does, with every
 // box caught and printed as "box: ..." and the steps "constructed" and
