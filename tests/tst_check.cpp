@@ -8,8 +8,6 @@
 #include <QStringEncoder>
 #include <QTest>
 
-#include <sys/stat.h>
-
 Q_DECLARE_METATYPE(CheckVerdict)
 
 static const QString harborRun = QStringLiteral("Harbor Run\nVERSUS\nTidewater Mappers\n"
@@ -281,14 +279,14 @@ void CheckTest::fifoIsSkippedUnopened()
 {
     const GameFolder game;
     const QString path = QDir(game.mapsPath()).filePath(QStringLiteral("pipe.launcher"));
-    QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    const FifoWatch fifo(path);
 
-    // Opening the FIFO would block here for ever.
     const CheckReport report = checkLauncherEntry(QFileInfo(path), QStringLiteral("pipe.launcher"));
     QCOMPARE(report.verdict, CheckVerdict::Skipped);
     QCOMPARE(report.lines,
              QStringList("pipe.launcher: skipped: not a regular file, so the launcher does not "
                          "open it"));
+    QCOMPARE(fifo.readersReleased(), 0);
 }
 
 void CheckTest::missingFileIsSkipped()
@@ -310,24 +308,29 @@ void CheckTest::folderInLauncherOrder()
     game.writeMapsFile(QStringLiteral("_x.LAUNCHER"), valid);
     game.writeMapsFile(QStringLiteral(".hidden.launcher"), valid);
     game.writeMapsFile(QStringLiteral("notes.txt"), valid);
-    QVERIFY(QDir(game.mapsPath()).mkdir(QStringLiteral("folder.launcher")));
+    const QDir maps(game.mapsPath());
+    QVERIFY(maps.mkdir(QStringLiteral("folder.launcher")));
+    // The listing leaves the FIFO out, but not a link to it.
+    const FifoWatch fifo(maps.filePath(QStringLiteral("pipe.launcher")));
+    QVERIFY(QFile::link(QStringLiteral("pipe.launcher"),
+                        maps.filePath(QStringLiteral("link.launcher"))));
 
     const CommandRun run = runCommand({game.mapsPath() + u'/'});
-    const QString maps = game.mapsPath();
-    QCOMPARE(
-            run.out.split(u'\n'),
-            QStringList({maps + "/_x.LAUNCHER: accepted under Cooperative", oneMapRow,
-                         maps + "/alpha.launcher: accepted under Cooperative", oneMapRow,
-                         maps
-                                 + "/Beta.launcher: rejected: line 2 \"coop\" is not one of "
-                                   "cooperative, versus, survival",
-                         maps
-                                 + "/folder.launcher: skipped: not a regular file, so the launcher "
-                                   "does not open it",
-                         maps + "/gamma.launcher: accepted under Cooperative", oneMapRow,
-                         "5 files: 3 accepted, 1 rejected, 1 skipped", ""}));
+    const auto in = [&](const char *line) { return maps.filePath(QString::fromUtf8(line)); };
+    const QString skipped = QStringLiteral(": skipped: not a regular file, so the launcher does "
+                                           "not open it");
+    QCOMPARE(run.out.split(u'\n'),
+             QStringList({in("_x.LAUNCHER: accepted under Cooperative"), oneMapRow,
+                          in("alpha.launcher: accepted under Cooperative"), oneMapRow,
+                          in("Beta.launcher: rejected: line 2 \"coop\" is not one of "
+                             "cooperative, versus, survival"),
+                          in("folder.launcher") + skipped,
+                          in("gamma.launcher: accepted under Cooperative"), oneMapRow,
+                          in("link.launcher") + skipped,
+                          "6 files: 3 accepted, 1 rejected, 2 skipped", ""}));
     QCOMPARE(run.err, QString());
     QCOMPARE(run.status, 1);
+    QCOMPARE(fifo.readersReleased(), 0);
 }
 
 void CheckTest::folderWithoutLauncherFiles()
