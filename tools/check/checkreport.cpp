@@ -44,19 +44,21 @@ QString lineText(int line)
 QString rejectionText(const LauncherRejection &rejection)
 {
     const QString line = lineText(rejection.line.number);
+    if (rejection.line.pastEnd && rejection.line.number == 1)
+        return QStringLiteral("the file is empty");
     const QString endsBefore = QStringLiteral("the file ends before ") + line;
     switch (rejection.rule) {
     case LauncherRule::CampaignNameNotEmpty:
-        return rejection.line.pastEnd
-                ? QStringLiteral("the file is empty")
-                : line + QStringLiteral(" is empty, so the campaign has no name");
+        return line + QStringLiteral(" is empty, so the campaign has no name");
     case LauncherRule::KnownMode:
-        return rejection.line.pastEnd ? endsBefore + QStringLiteral(", so it has no mode")
-                                      : line + u' ' + quoted(rejection.text)
-                        + QStringLiteral(" is not one of cooperative, versus, survival");
+        if (rejection.line.pastEnd)
+            return endsBefore + QStringLiteral(", so it has no mode");
+        return line + u' ' + quoted(rejection.text)
+                + QStringLiteral(" is not one of cooperative, versus, survival");
     case LauncherRule::FirstMapNameNotEmpty:
-        return rejection.line.pastEnd ? endsBefore + QStringLiteral(", so it has no map")
-                                      : line + QStringLiteral(" is empty, so the file has no map");
+        if (rejection.line.pastEnd)
+            return endsBefore + QStringLiteral(", so it has no map");
+        return line + QStringLiteral(" is empty, so the file has no map");
     }
     Q_UNREACHABLE();
 }
@@ -89,6 +91,7 @@ bool looksLikeTitle(const QString &mapName)
             || std::any_of(mapName.begin(), mapName.end(), [](QChar c) { return c.isSpace(); });
 }
 
+// Printed as "warning: line N " and the text.
 struct Warning
 {
     int line;
@@ -97,7 +100,7 @@ struct Warning
 
 void warnOfPicture(QList<Warning> &warnings, const QString &name, PictureFinding finding)
 {
-    const QString picture = lineText(pictureLine) + QStringLiteral(" picture ") + quoted(name);
+    const QString picture = QStringLiteral("picture ") + quoted(name);
     if (finding == PictureFinding::Missing)
         warnings.append(
                 {pictureLine, picture + QStringLiteral(" is missing from the maps folder")});
@@ -110,11 +113,11 @@ void warnOfPicture(QList<Warning> &warnings, const QString &name, PictureFinding
 void warnOfModeRowName(QList<Warning> &warnings, int line, const QString &rowText)
 {
     if (modeOfRowText(rowText))
-        warnings.append(
-                {line,
-                 lineText(line) + u' ' + quoted(rowText)
-                         + QStringLiteral(" is the name of a mode row; the launcher takes "
-                                          "this row for one and launches nothing from it")});
+        warnings.append({line,
+                         quoted(rowText)
+                                 + QStringLiteral(" is the name of a mode row; the launcher takes "
+                                                  "this row for one and launches nothing from "
+                                                  "it")});
 }
 
 // The rows an accepted file adds, and what in it is likely a slip.
@@ -139,8 +142,7 @@ void reportCampaign(CheckReport &report, QList<Warning> &warnings, const Launche
         }
         if (looksLikeTitle(map.name))
             warnings.append({titleLine + 1,
-                             lineText(titleLine + 1) + QStringLiteral(" map name ")
-                                     + quoted(map.name)
+                             QStringLiteral("map name ") + quoted(map.name)
                                      + QStringLiteral(" holds a space or a colon, like a title; an "
                                                       "empty line may have shifted the pairs")});
     }
@@ -148,10 +150,9 @@ void reportCampaign(CheckReport &report, QList<Warning> &warnings, const Launche
     if (!campaign.unpairedTitle.isEmpty()) {
         const int line = campaign.mapListEnd.number - 1;
         warnings.append({line,
-                         lineText(line) + u' ' + quoted(campaign.unpairedTitle)
-                                 + QStringLiteral(" is a map title without a map name, so "
-                                                  "the launcher ignores it and every later "
-                                                  "line")});
+                         quoted(campaign.unpairedTitle)
+                                 + QStringLiteral(" is a map title without a map name, so the "
+                                                  "launcher ignores it and every later line")});
     }
 }
 
@@ -214,8 +215,7 @@ CheckReport reportLauncherFile(const QString &shownName, const LauncherFileFacts
         if (rejection->rule == LauncherRule::KnownMode && word != rejection->text
             && modeOfModeLine(word))
             warnings.append({rejection->line.number,
-                             lineText(rejection->line.number)
-                                     + QStringLiteral(" has spaces around ") + quoted(word)
+                             QStringLiteral("has spaces around ") + quoted(word)
                                      + QStringLiteral("; the launcher trims nothing")});
     } else {
         const auto &campaign = std::get<LauncherCampaign>(facts.reading);
@@ -226,16 +226,15 @@ CheckReport reportLauncherFile(const QString &shownName, const LauncherFileFacts
     }
     if (facts.unmarkedUtf8Line)
         warnings.append({facts.unmarkedUtf8Line,
-                         lineText(facts.unmarkedUtf8Line)
-                                 + QStringLiteral(" holds non-ASCII text in UTF-8 without a "
-                                                  "byte-order mark; Windows reads such a file in "
-                                                  "its ANSI code page, so save it with a "
-                                                  "byte-order mark")});
+                         QStringLiteral("holds non-ASCII text in UTF-8 without a byte-order "
+                                        "mark; Windows reads such a file in its ANSI code "
+                                        "page, so save it with a byte-order mark")});
 
     std::stable_sort(warnings.begin(), warnings.end(),
                      [](const Warning &a, const Warning &b) { return a.line < b.line; });
     for (const Warning &warning : warnings)
-        report.lines.append(QStringLiteral("  warning: ") + warning.text);
+        report.lines.append(QStringLiteral("  warning: ") + lineText(warning.line) + u' '
+                            + warning.text);
     return report;
 }
 
