@@ -4,9 +4,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QTest>
 #include <QTreeWidget>
@@ -195,6 +197,48 @@ FifoWatch::~FifoWatch()
 {
     stop = true;
     watcher.join();
+}
+
+Entries::Entries(const QString &folder, const QStringList &entries, const QByteArray &bytes)
+{
+    const QDir dir(folder);
+    const QString arrow = QStringLiteral(" -> ");
+    for (const QString &entry : entries) {
+        const QString path = dir.filePath(entry.section(arrow, 0, 0));
+        if (entry.contains(arrow)) {
+            const QByteArray target = QFile::encodeName(entry.section(arrow, 1));
+            if (::symlink(target.constData(), QFile::encodeName(path).constData()) != 0)
+                qFatal("cannot link %s", qPrintable(path));
+        } else if (entry.endsWith(u'/')) {
+            dir.mkpath(entry);
+        } else if (entry.endsWith(u'|')) {
+            fifos.push_back(std::make_unique<FifoWatch>(path.chopped(1)));
+        } else {
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+                qFatal("cannot write %s", qPrintable(path));
+        }
+    }
+}
+
+int Entries::fifoReaders() const
+{
+    int readers = 0;
+    for (const auto &fifo : fifos)
+        readers += fifo->readersReleased();
+    return readers;
+}
+
+QByteArray pictureBytes(QSize size, const char *format)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, format))
+        qFatal("cannot write a %s picture", format);
+    return bytes;
 }
 
 ChildRun runProgram(const QString &program, const QStringList &arguments,

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QObject>
 #include <QProcessEnvironment>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 // What a message box showed before the catcher closed it.
 struct CaughtBox
@@ -132,6 +134,24 @@ private:
     std::atomic<int> released {0};
     std::thread watcher;
 };
+
+// Makes entries in `folder`, each written as "name" (a file holding `bytes`),
+// "name/" (a folder), "name|" (a FIFO, watched) or "name -> target" (a link);
+// a name may hold subfolders that exist.
+class Entries
+{
+public:
+    Entries(const QString &folder, const QStringList &entries,
+            const QByteArray &bytes = QByteArray("A\ncoop\n\n\n\n\nm\n"));
+    // Readers released from the FIFOs so far.
+    int fifoReaders() const;
+
+private:
+    std::vector<std::unique_ptr<FifoWatch>> fifos;
+};
+
+// A picture of `size` as the bytes of a `format` file.
+QByteArray pictureBytes(QSize size, const char *format = "PNG");
 
 // A finished (or timed out) run of a child process.
 struct ChildRun
