@@ -301,19 +301,14 @@ void CheckTest::missingFileIsSkipped()
 void CheckTest::folderInLauncherOrder()
 {
     const GameFolder game;
-    const QByteArray valid = withPicture("");
-    game.writeMapsFile(QStringLiteral("gamma.launcher"), valid);
-    game.writeMapsFile(QStringLiteral("Beta.launcher"), "B\ncoop\n");
-    game.writeMapsFile(QStringLiteral("alpha.launcher"), valid);
-    game.writeMapsFile(QStringLiteral("_x.LAUNCHER"), valid);
-    game.writeMapsFile(QStringLiteral(".hidden.launcher"), valid);
-    game.writeMapsFile(QStringLiteral("notes.txt"), valid);
     const QDir maps(game.mapsPath());
-    QVERIFY(maps.mkdir(QStringLiteral("folder.launcher")));
-    // The listing leaves the FIFO out, but not a link to it.
-    const FifoWatch fifo(maps.filePath(QStringLiteral("pipe.launcher")));
-    QVERIFY(QFile::link(QStringLiteral("pipe.launcher"),
-                        maps.filePath(QStringLiteral("link.launcher"))));
+    // The listing leaves FIFOs out, but not a link to one.
+    const Entries entries(maps.path(),
+                          {"gamma.launcher", "alpha.launcher", "_x.LAUNCHER", ".hidden.launcher",
+                           "notes.txt", "folder.launcher/", "pipe.launcher|",
+                           "link.launcher -> pipe.launcher"},
+                          withPicture(""));
+    game.writeMapsFile(QStringLiteral("Beta.launcher"), "B\ncoop\n");
 
     const CommandRun run = runCommand({game.mapsPath() + u'/'});
     const auto in = [&](const char *line) { return maps.filePath(QString::fromUtf8(line)); };
@@ -330,7 +325,7 @@ void CheckTest::folderInLauncherOrder()
                           "6 files: 3 accepted, 1 rejected, 2 skipped", ""}));
     QCOMPARE(run.err, QString());
     QCOMPARE(run.status, 1);
-    QCOMPARE(fifo.readersReleased(), 0);
+    QCOMPARE(entries.fifoReaders(), 0);
 }
 
 void CheckTest::folderWithoutLauncherFiles()
