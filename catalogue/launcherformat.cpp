@@ -75,6 +75,8 @@ private:
     LauncherLine current;
 };
 
+} // namespace
+
 std::optional<CampaignMode> modeOfModeLine(const QString &line)
 {
     const QString lowered = line.toLower();
@@ -87,18 +89,17 @@ std::optional<CampaignMode> modeOfModeLine(const QString &line)
     return std::nullopt;
 }
 
-} // namespace
-
 LauncherReading parseLauncher(QTextStream &in)
 {
     LineReader lines(in);
     LauncherCampaign campaign;
     campaign.name = lines.next();
     if (campaign.name.isEmpty())
-        return LauncherRejection {LauncherRule::CampaignNameNotEmpty, lines.line()};
-    const std::optional<CampaignMode> mode = modeOfModeLine(lines.next());
+        return LauncherRejection {LauncherRule::CampaignNameNotEmpty, lines.line(), campaign.name};
+    QString modeLine = lines.next();
+    const std::optional<CampaignMode> mode = modeOfModeLine(modeLine);
     if (!mode)
-        return LauncherRejection {LauncherRule::KnownMode, lines.line()};
+        return LauncherRejection {LauncherRule::KnownMode, lines.line(), std::move(modeLine)};
     campaign.mode = *mode;
     campaign.creator = lines.next();
     campaign.webAddress = lines.next();
@@ -113,8 +114,9 @@ LauncherReading parseLauncher(QTextStream &in)
         name = lines.next();
     }
     campaign.mapListEnd = lines.line();
+    campaign.unpairedTitle = std::move(title);
     if (campaign.maps.isEmpty())
-        return LauncherRejection {LauncherRule::FirstMapNameNotEmpty, lines.line()};
+        return LauncherRejection {LauncherRule::FirstMapNameNotEmpty, lines.line(), name};
     return campaign;
 }
 

@@ -24,6 +24,10 @@ QString modeRowText(CampaignMode mode);
 // The mode whose row has exactly this column-0 text, if any.
 std::optional<CampaignMode> modeOfRowText(const QString &text);
 
+// The mode that a file's mode line names: the whole line, lower-cased, is
+// "cooperative", "versus" or "survival". Nothing is trimmed.
+std::optional<CampaignMode> modeOfModeLine(const QString &line);
+
 // Where a line of the file is: its number, and whether the file ends before it.
 struct LauncherLine
 {
@@ -58,6 +62,7 @@ struct LauncherCampaign
     // The map-name line that ended the map list, empty or past the end; the
     // title line before it and every later line are ignored.
     LauncherLine mapListEnd;
+    QString unpairedTitle; // the title line just before mapListEnd
 };
 
 // The rule that a rejected file breaks; each belongs to one line.
@@ -71,6 +76,7 @@ struct LauncherRejection
 {
     LauncherRule rule = LauncherRule::CampaignNameNotEmpty;
     LauncherLine line;
+    QString text; // the line as read
 };
 
 using LauncherReading = std::variant<LauncherCampaign, LauncherRejection>;

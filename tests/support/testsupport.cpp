@@ -274,12 +274,13 @@ QByteArray pictureBytes(QSize size, const char *format)
     return bytes;
 }
 
-ChildRun runChild(const QString &mode, const QString &workingFolder,
-                  const QProcessEnvironment &environment, int timeoutMs)
+ChildRun runProgram(const QString &program, const QStringList &arguments,
+                    const QString &workingFolder, const QProcessEnvironment &environment,
+                    int timeoutMs)
 {
     QProcess child;
-    child.setProgram(QCoreApplication::applicationFilePath());
-    child.setArguments({QStringLiteral("--child"), mode});
+    child.setProgram(program);
+    child.setArguments(arguments);
     child.setWorkingDirectory(workingFolder);
     child.setProcessEnvironment(environment);
     child.start();
@@ -294,6 +295,13 @@ ChildRun runChild(const QString &mode, const QString &workingFolder,
     run.lines = QString::fromUtf8(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     run.errors = child.readAllStandardError();
     return run;
+}
+
+ChildRun runChild(const QString &mode, const QString &workingFolder,
+                  const QProcessEnvironment &environment, int timeoutMs)
+{
+    return runProgram(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), mode},
+                      workingFolder, environment, timeoutMs);
 }
 
 QProcessEnvironment environmentWithHome(const QString &home)

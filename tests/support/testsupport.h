@@ -164,7 +164,7 @@ private:
 // A picture of `size` as the bytes of a `format` file.
 QByteArray pictureBytes(QSize size, const char *format = "PNG");
 
-// A run of the test binary itself as a child process (see childMain).
+// A finished (or timed out) run of a child process.
 struct ChildRun
 {
     int exitCode = -1;
@@ -174,8 +174,14 @@ struct ChildRun
     QByteArray errors;
 };
 
-// Starts this test executable again with "--child MODE", in `workingFolder`
-// with `environment`, and waits up to `timeoutMs` for it to end.
+// Starts `program` with `arguments` in `workingFolder` with `environment`, and
+// waits up to `timeoutMs` for it to end.
+ChildRun
+runProgram(const QString &program, const QStringList &arguments, const QString &workingFolder,
+           const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
+           int timeoutMs = 30000);
+
+// Runs this test executable again with "--child MODE" (see childMain).
 ChildRun runChild(const QString &mode, const QString &workingFolder,
                   const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
                   int timeoutMs = 30000);

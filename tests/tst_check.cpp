@@ -1,0 +1,426 @@
+#include "testsupport.h"
+
+#include "checkcommand.h"
+#include "checkreport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringEncoder>
+#include <QTest>
+
+Q_DECLARE_METATYPE(CheckVerdict)
+
+static const QString harborRun = QStringLiteral("Harbor Run\nVERSUS\nTidewater Mappers\n"
+                                                "https://example.org/harbor\nharbor_run.jpg\n");
+
+// A cooperative campaign "A" with one map and `picture` as its picture file.
+static QByteArray withPicture(const QByteArray &picture)
+{
+    return "A\ncooperative\nc\nw\n" + picture + "\nT\nm\n";
+}
+
+static QByteArray utf16WithBom(const QString &text)
+{
+    QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    return encoder(text);
+}
+
+static const QString accepted = QStringLiteral("t.launcher: accepted under Cooperative");
+static const QString oneMapRow = QStringLiteral("  campaign row \"A\", map \"m\"");
+
+// The report of `bytes` as a launcher file named t.launcher in a maps folder
+// that also holds `pictures` (empty files, subfolders made as needed).
+static CheckReport reportOf(const QByteArray &bytes, const QStringList &pictures = {})
+{
+    const GameFolder game;
+    for (const QString &picture : pictures)
+        game.writeMapsFile(picture, QByteArray());
+    const QString path = game.writeMapsFile(QStringLiteral("t.launcher"), bytes);
+    return checkLauncherEntry(QFileInfo(path), QStringLiteral("t.launcher"));
+}
+
+struct CommandRun
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+static CommandRun runCommand(const QStringList &arguments)
+{
+    CommandRun run;
+    QTextStream out(&run.out);
+    QTextStream err(&run.err);
+    run.status = runCheck(arguments, out, err);
+    return run;
+}
+
+class CheckTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void report_data();
+    void report();
+    void pictureLinkedOutIsRefused();
+    void fifoIsSkippedUnopened();
+    void missingFileIsSkipped();
+    void folderInLauncherOrder();
+    void folderWithoutLauncherFiles();
+    void arguments_data();
+    void arguments();
+    void program_data();
+    void program();
+};
+
+void CheckTest::report_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("pictures");
+    QTest::addColumn<CheckVerdict>("verdict");
+    QTest::addColumn<QStringList>("lines");
+
+    const QString versusRows
+            = QStringLiteral("t.launcher: accepted under Versus\n"
+                             "  campaign row \"Harbor Run\"\n"
+                             "    map row \"Chapter 1: The Docks\", map \"hr_docks\"\n");
+    QTest::newRow("the title left over after the map list")
+            << (harborRun
+                + "Chapter 1: The Docks\nhr_docks\nChapter 2: The Lighthouse\nhr_lighthouse\n"
+                  "Chapter 3: The Bridge\n\nhr_bridge\n")
+                       .toUtf8()
+            << QStringList("harbor_run.jpg") << CheckVerdict::Accepted
+            << (versusRows
+                + "    map row \"Chapter 2: The Lighthouse\", map \"hr_lighthouse\"\n"
+                  "  warning: line 10 \"Chapter 3: The Bridge\" is a map title without a map name, "
+                  "so the launcher ignores it and every later line")
+                       .split(u'\n');
+    QTest::newRow("the file ending with the map list")
+            << (harborRun
+                + "Chapter 1: The Docks\nhr_docks\nChapter 2: The Lighthouse\nhr_lighthouse")
+                       .toUtf8()
+            << QStringList("harbor_run.jpg") << CheckVerdict::Accepted
+            << (versusRows + "    map row \"Chapter 2: The Lighthouse\", map \"hr_lighthouse\"")
+                       .split(u'\n');
+    QTest::newRow("an empty line after the map list")
+            << (harborRun + "Chapter 1: The Docks\nhr_docks\n\n").toUtf8()
+            << QStringList("harbor_run.jpg") << CheckVerdict::Accepted
+            << QStringList({"t.launcher: accepted under Versus",
+                            "  campaign row \"Harbor Run\", map \"hr_docks\""});
+    QTest::newRow("an empty line that shifts the pairs")
+            << (harborRun
+                + "Chapter 1: The Docks\nhr_docks\n\nChapter 2: The Lighthouse\nhr_lighthouse\n")
+                       .toUtf8()
+            << QStringList("harbor_run.jpg") << CheckVerdict::Accepted
+            << (versusRows
+                + "    map row \"\", map \"Chapter 2: The Lighthouse\"\n"
+                  "  warning: line 9 map name \"Chapter 2: The Lighthouse\" holds a space or a "
+                  "colon, like a title; an empty line may have shifted the pairs\n"
+                  "  warning: line 10 \"hr_lighthouse\" is a map title without a map name, so the "
+                  "launcher ignores it and every later line")
+                       .split(u'\n');
+    QTest::newRow("one map, CR LF, no last line end")
+            << QByteArray("A\r\ncooperative\r\n\r\n\r\n\r\nThe Quarry\r\nm") << QStringList()
+            << CheckVerdict::Accepted << QStringList({accepted, oneMapRow});
+    QTest::newRow("a map name with a space")
+            << QByteArray("A\nSurvival\n\n\n\nT\nsome map\n") << QStringList()
+            << CheckVerdict::Accepted
+            << QStringList(
+                       {"t.launcher: accepted under Survival",
+                        "  campaign row \"A\", map \"some map\"",
+                        "  warning: line 7 map name \"some map\" holds a space or a colon, like "
+                        "a title; an empty line may have shifted the pairs"});
+    QTest::newRow("rows named like mode rows")
+            << QByteArray("Versus\nversus\n\n\n\nSurvival\nm1\nT\nm2\n") << QStringList()
+            << CheckVerdict::Accepted
+            << QStringList({"t.launcher: accepted under Versus", "  campaign row \"Versus\"",
+                            "    map row \"Survival\", map \"m1\"", "    map row \"T\", map \"m2\"",
+                            "  warning: line 1 \"Versus\" is the name of a mode row; the launcher "
+                            "takes this row for one and launches nothing from it",
+                            "  warning: line 6 \"Survival\" is the name of a mode row; the "
+                            "launcher takes this row for one and launches nothing from it"});
+    QTest::newRow("control characters shown escaped")
+            << QByteArray("Red\x1b[31m\tName\ncooperative\n\n\n\nT\nm\n") << QStringList()
+            << CheckVerdict::Accepted
+            << QStringList({accepted, "  campaign row \"Red\\x1b[31m\\tName\", map \"m\""});
+
+    QTest::newRow("an empty file") << QByteArray() << QStringList() << CheckVerdict::Rejected
+                                   << QStringList("t.launcher: rejected: the file is empty");
+    QTest::newRow("no campaign name")
+            << QByteArray("\nversus\n\n\n\nT\nm\n") << QStringList() << CheckVerdict::Rejected
+            << QStringList("t.launcher: rejected: line 1 is empty, so the campaign has no name");
+    QTest::newRow("no mode line")
+            << QByteArray("A\n") << QStringList() << CheckVerdict::Rejected
+            << QStringList("t.launcher: rejected: the file ends before line 2, so it has no mode");
+    QTest::newRow("an abbreviated mode")
+            << QByteArray("A\ncoop\n\n\n\nT\nm\n") << QStringList() << CheckVerdict::Rejected
+            << QStringList("t.launcher: rejected: line 2 \"coop\" is not one of cooperative, "
+                           "versus, survival");
+    QTest::newRow("spaces around the mode")
+            << QByteArray("A\n versus \n\n\n\nT\nm\n") << QStringList() << CheckVerdict::Rejected
+            << QStringList({"t.launcher: rejected: line 2 \" versus \" is not one of cooperative, "
+                            "versus, survival",
+                            "  warning: line 2 has spaces around \"versus\"; the launcher trims "
+                            "nothing"});
+    QTest::newRow("a tab before the mode")
+            << QByteArray("A\n\tSurvival\n") << QStringList() << CheckVerdict::Rejected
+            << QStringList({"t.launcher: rejected: line 2 \"\\tSurvival\" is not one of "
+                            "cooperative, versus, survival",
+                            "  warning: line 2 has spaces around \"Survival\"; the launcher trims "
+                            "nothing"});
+    QTest::newRow("a misspelled mode with spaces")
+            << QByteArray("A\n versis\n") << QStringList() << CheckVerdict::Rejected
+            << QStringList("t.launcher: rejected: line 2 \" versis\" is not one of cooperative, "
+                           "versus, survival");
+    QTest::newRow("line 7 empty")
+            << QByteArray("A\nversus\n\n\n\nT\n\nm\n") << QStringList() << CheckVerdict::Rejected
+            << QStringList("t.launcher: rejected: line 7 is empty, so the file has no map");
+    QTest::newRow("the file ending after line 6")
+            << QByteArray("A\nversus\n\n\n\nT\n") << QStringList() << CheckVerdict::Rejected
+            << QStringList("t.launcher: rejected: the file ends before line 7, so it has no map");
+
+    const auto refused = [](const QString &picture, const QString &reason) {
+        return QStringList({accepted, oneMapRow,
+                            "  warning: line 5 picture \"" + picture
+                                    + "\" is refused by the launcher: " + reason});
+    };
+    QTest::newRow("a picture in a subfolder")
+            << withPicture("pictures/a.png") << QStringList("pictures/a.png")
+            << CheckVerdict::Accepted << QStringList({accepted, oneMapRow});
+    QTest::newRow("a missing picture")
+            << withPicture("a.png") << QStringList("b.png") << CheckVerdict::Accepted
+            << QStringList({accepted, oneMapRow,
+                            "  warning: line 5 picture \"a.png\" is missing from the maps folder"});
+    QTest::newRow("a picture out of the maps folder")
+            << withPicture("..\\a.png") << QStringList() << CheckVerdict::Accepted
+            << refused("..\\a.png", "it climbs out with \"..\"");
+    QTest::newRow("a picture on a network share")
+            << withPicture("\\\\host\\share\\a.png") << QStringList() << CheckVerdict::Accepted
+            << refused("\\\\host\\share\\a.png", "it names a network share");
+    QTest::newRow("a picture on a drive")
+            << withPicture("C:\\a.png") << QStringList() << CheckVerdict::Accepted
+            << refused("C:\\a.png", "it names a drive");
+    QTest::newRow("an absolute picture")
+            << withPicture("/tmp/a.png") << QStringList() << CheckVerdict::Accepted
+            << refused("/tmp/a.png", "it is an absolute path");
+    QTest::newRow("a colon in the picture")
+            << withPicture("ab:c.png") << QStringList() << CheckVerdict::Accepted
+            << refused("ab:c.png", "it holds a colon");
+    QTest::newRow("a control character in the picture")
+            << withPicture("a\x01.png") << QStringList("a\x01.png") << CheckVerdict::Accepted
+            << refused("a\\x01.png", "it holds a control character");
+    QTest::newRow("a folder as the picture")
+            << withPicture("pictures") << QStringList("pictures/a.png") << CheckVerdict::Accepted
+            << refused("pictures", "it is not a regular file inside the maps folder");
+
+    const QString utf8Warning = QStringLiteral(
+            "  warning: line %1 holds non-ASCII text in UTF-8 without a byte-order mark; Windows "
+            "reads such a file in its ANSI code page, so save it with a byte-order mark");
+    QTest::newRow("UTF-8 without a byte-order mark")
+            << QByteArray("A\ncooperative\nJos\xc3\xa9\n\n\nT\nm\n") << QStringList()
+            << CheckVerdict::Accepted << QStringList({accepted, oneMapRow, utf8Warning.arg(3)});
+    QTest::newRow("UTF-8 with a byte-order mark")
+            << QByteArray("\xef\xbb\xbf"
+                          "A\ncooperative\nJos\xc3\xa9\n\n\nT\nm\n")
+            << QStringList() << CheckVerdict::Accepted << QStringList({accepted, oneMapRow});
+    QTest::newRow("UTF-16 with a byte-order mark")
+            << utf16WithBom(QStringLiteral("Caf\u00e9\ncooperative\n\n\n\nT\nm\n")) << QStringList()
+            << CheckVerdict::Accepted
+            << QStringList({accepted, QStringLiteral("  campaign row \"Caf\u00e9\", map \"m\"")});
+    QTest::newRow("8-bit text that is not UTF-8")
+            << QByteArray("A\ncooperative\nJos\xe9\n\n\nT\nm\n") << QStringList()
+            << CheckVerdict::Accepted << QStringList({accepted, oneMapRow});
+    // A two-byte character split between the scan's 64 KiB reads.
+    const QByteArray head = "A\ncooperative\n";
+    QTest::newRow("UTF-8 across reads")
+            << head + QByteArray(65535 - head.size(), 'a') + "\xc3\xa9\n\n\nT\nm\n"
+            << QStringList() << CheckVerdict::Accepted
+            << QStringList({accepted, oneMapRow, utf8Warning.arg(3)});
+    QTest::newRow("non-ASCII after a long line")
+            << head + QByteArray(70000, 'a') + "\nw\xc3\xa9\n\nT\nm\n"
+            << QStringList() << CheckVerdict::Accepted
+            << QStringList({accepted, oneMapRow, utf8Warning.arg(4)});
+    QTest::newRow("non-ASCII in a rejected file")
+            << QByteArray("\xc3\xa9\ncoop\n") << QStringList() << CheckVerdict::Rejected
+            << QStringList({"t.launcher: rejected: line 2 \"coop\" is not one of cooperative, "
+                            "versus, survival",
+                            utf8Warning.arg(1)});
+}
+
+void CheckTest::report()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, pictures);
+    QFETCH(CheckVerdict, verdict);
+    QFETCH(QStringList, lines);
+
+    const CheckReport report = reportOf(file, pictures);
+    QCOMPARE(report.lines, lines);
+    QCOMPARE(report.verdict, verdict);
+}
+
+void CheckTest::pictureLinkedOutIsRefused()
+{
+    const QTemporaryDir elsewhere;
+    const QString outside = elsewhere.filePath(QStringLiteral("a.png"));
+    QVERIFY(QFile(outside).open(QIODevice::WriteOnly));
+    const GameFolder game;
+    QVERIFY(QFile::link(outside, QDir(game.mapsPath()).filePath(QStringLiteral("a.png"))));
+    const QString path = game.writeMapsFile(QStringLiteral("t.launcher"), withPicture("a.png"));
+
+    const CheckReport report = checkLauncherEntry(QFileInfo(path), QStringLiteral("t.launcher"));
+    QCOMPARE(report.lines,
+             QStringList({accepted, oneMapRow,
+                          "  warning: line 5 picture \"a.png\" is refused by the launcher: it is "
+                          "not a regular file inside the maps folder"}));
+}
+
+void CheckTest::fifoIsSkippedUnopened()
+{
+    const GameFolder game;
+    const QString path = QDir(game.mapsPath()).filePath(QStringLiteral("pipe.launcher"));
+    const FifoWatch fifo(path);
+
+    const CheckReport report = checkLauncherEntry(QFileInfo(path), QStringLiteral("pipe.launcher"));
+    QCOMPARE(report.verdict, CheckVerdict::Skipped);
+    QCOMPARE(report.lines,
+             QStringList("pipe.launcher: skipped: not a regular file, so the launcher does not "
+                         "open it"));
+    QCOMPARE(fifo.readersReleased(), 0);
+}
+
+void CheckTest::missingFileIsSkipped()
+{
+    const QTemporaryDir dir;
+    const CheckReport report = checkLauncherEntry(
+            QFileInfo(dir.filePath(QStringLiteral("gone.launcher"))), QStringLiteral("gone"));
+    QCOMPARE(report.verdict, CheckVerdict::Skipped);
+    QCOMPARE(report.lines, QStringList("gone: skipped: no such file"));
+}
+
+void CheckTest::folderInLauncherOrder()
+{
+    const GameFolder game;
+    const QDir maps(game.mapsPath());
+    // The listing leaves FIFOs out, but not a link to one.
+    const Entries entries(maps.path(),
+                          {"gamma.launcher", "alpha.launcher", "_x.LAUNCHER", ".hidden.launcher",
+                           "notes.txt", "folder.launcher/", "pipe.launcher|",
+                           "link.launcher -> pipe.launcher"},
+                          withPicture(""));
+    game.writeMapsFile(QStringLiteral("Beta.launcher"), "B\ncoop\n");
+
+    const CommandRun run = runCommand({game.mapsPath() + u'/'});
+    const auto in = [&](const char *line) { return maps.filePath(QString::fromUtf8(line)); };
+    const QString skipped = QStringLiteral(": skipped: not a regular file, so the launcher does "
+                                           "not open it");
+    QCOMPARE(run.out.split(u'\n'),
+             QStringList({in("_x.LAUNCHER: accepted under Cooperative"), oneMapRow,
+                          in("alpha.launcher: accepted under Cooperative"), oneMapRow,
+                          in("Beta.launcher: rejected: line 2 \"coop\" is not one of "
+                             "cooperative, versus, survival"),
+                          in("folder.launcher") + skipped,
+                          in("gamma.launcher: accepted under Cooperative"), oneMapRow,
+                          in("link.launcher") + skipped,
+                          "6 files: 3 accepted, 1 rejected, 2 skipped", ""}));
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 1);
+    QCOMPARE(entries.fifoReaders(), 0);
+}
+
+void CheckTest::folderWithoutLauncherFiles()
+{
+    const GameFolder game;
+    game.writeMapsFile(QStringLiteral("notes.txt"), withPicture(""));
+    const CommandRun run = runCommand({game.mapsPath()});
+    QCOMPARE(run.out, game.mapsPath() + QStringLiteral(": no launcher files found\n"));
+    QCOMPARE(run.status, 1);
+}
+
+void CheckTest::arguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+
+    const QString tryHelp = QStringLiteral("Try \"quorvane-check --help\".\n");
+    QTest::newRow("nothing") << QStringList() << 2 << QString()
+                             << "quorvane-check: no launcher file or maps folder given\n" + tryHelp;
+    QTest::newRow("only the end of options")
+            << QStringList("--") << 2 << QString()
+            << "quorvane-check: no launcher file or maps folder given\n" + tryHelp;
+    QTest::newRow("an unknown option") << QStringList({"a.launcher", "--verbose"}) << 2 << QString()
+                                       << "quorvane-check: unknown option --verbose\n" + tryHelp;
+    QTest::newRow("--help") << QStringList({"a.launcher", "--help"}) << 0 << checkHelpText()
+                            << QString();
+    QTest::newRow("-h") << QStringList("-h") << 0 << checkHelpText() << QString();
+    QTest::newRow("a file after the end of options")
+            << QStringList({"--", "-h"}) << 1
+            << QStringLiteral(
+                       "-h: skipped: no such file\n1 file: 0 accepted, 0 rejected, 1 skipped\n")
+            << QString();
+}
+
+void CheckTest::arguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+
+    const QTemporaryDir empty;
+    const WorkingFolder here(empty.path());
+    const CommandRun run = runCommand(arguments);
+    QCOMPARE(run.out, out);
+    QCOMPARE(run.err, err);
+    QCOMPARE(run.status, status);
+}
+
+// The program itself: its exit status and which stream gets what.
+void CheckTest::program_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QByteArray>("errors");
+
+    QTest::newRow("accepted") << QStringList("good.launcher") << 0
+                              << QStringList({"good.launcher: accepted under Cooperative",
+                                              oneMapRow,
+                                              "1 file: 1 accepted, 0 rejected, 0 skipped"})
+                              << QByteArray();
+    QTest::newRow("one rejected")
+            << QStringList({"good.launcher", "bad.launcher"}) << 1
+            << QStringList({"good.launcher: accepted under Cooperative", oneMapRow,
+                            "bad.launcher: rejected: line 1 is empty, so the campaign has no name",
+                            "2 files: 1 accepted, 1 rejected, 0 skipped"})
+            << QByteArray();
+    QTest::newRow("usage error") << QStringList() << 2 << QStringList()
+                                 << QByteArray("quorvane-check: no launcher file or maps folder "
+                                               "given\nTry \"quorvane-check --help\".\n");
+    QTest::newRow("help") << QStringList("--help") << 0
+                          << checkHelpText().split(u'\n', Qt::SkipEmptyParts) << QByteArray();
+}
+
+void CheckTest::program()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QStringList, lines);
+    QFETCH(QByteArray, errors);
+
+    const GameFolder game;
+    game.writeMapsFile(QStringLiteral("good.launcher"), withPicture(""));
+    game.writeMapsFile(QStringLiteral("bad.launcher"), "\ncooperative\n\n\n\nT\nm\n");
+    const ChildRun run
+            = runProgram(QStringLiteral(QUORVANE_CHECK_PROGRAM), arguments, game.mapsPath());
+    QVERIFY(run.finished);
+    QVERIFY(!run.crashed);
+    QCOMPARE(run.lines, lines);
+    QCOMPARE(run.errors, errors);
+    QCOMPARE(run.exitCode, status);
+}
+
+QTEST_GUILESS_MAIN(CheckTest)
+#include "tst_check.moc"

@@ -1,0 +1,135 @@
+#include "testsupport.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTest>
+#include <QXmlStreamReader>
+
+static const QString binDir = QStringLiteral(QUORVANE_INSTALL_BINDIR);
+static const QString dataDir = QStringLiteral(QUORVANE_INSTALL_DATAROOTDIR);
+static const QString desktopEntryPath = dataDir + QStringLiteral("/applications/quorvane.desktop");
+static const QString iconPath
+        = dataDir + QStringLiteral("/icons/hicolor/scalable/apps/quorvane.svg");
+
+static QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The value of `key` in the [Desktop Entry] group of a desktop entry's text.
+static QString desktopValue(const QByteArray &entry, const QString &key)
+{
+    bool inGroup = false;
+    for (const QString &line : QString::fromUtf8(entry).split(u'\n')) {
+        if (line.startsWith(u'['))
+            inGroup = line == u"[Desktop Entry]";
+        else if (inGroup && line.startsWith(key + u'='))
+            return line.mid(key.size() + 1);
+    }
+    return QString();
+}
+
+class InstallTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void tree();
+    void programsRun();
+    void desktopEntry();
+    void icon();
+
+private:
+    QTemporaryDir prefix;
+};
+
+void InstallTest::initTestCase()
+{
+    QVERIFY(prefix.isValid());
+    const ChildRun run
+            = runProgram(QStringLiteral(QUORVANE_CMAKE_COMMAND),
+                         {QStringLiteral("--install"), QStringLiteral(QUORVANE_BUILD_DIR),
+                          QStringLiteral("--prefix"), prefix.path()},
+                         prefix.path(), QProcessEnvironment::systemEnvironment(), 120000);
+    QVERIFY2(run.finished && run.exitCode == 0, run.errors.constData());
+}
+
+void InstallTest::tree()
+{
+    QStringList files;
+    QDirIterator it(prefix.path(), QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(QDir(prefix.path()).relativeFilePath(it.next()));
+    files.sort();
+    QStringList expected
+            = {binDir + QStringLiteral("/quorvane"), binDir + QStringLiteral("/quorvane-check"),
+               dataDir + QStringLiteral("/doc/quorvane/README.md"), desktopEntryPath, iconPath};
+    expected.sort();
+    QCOMPARE(files, expected);
+
+    for (const QString &program : {QStringLiteral("quorvane"), QStringLiteral("quorvane-check")}) {
+        const QFileInfo installed(prefix.filePath(binDir + u'/' + program));
+        QVERIFY2(installed.isExecutable(), qPrintable(program));
+    }
+    const QString source = QStringLiteral(QUORVANE_SOURCE_DIR);
+    QCOMPARE(contents(prefix.filePath(dataDir + QStringLiteral("/doc/quorvane/README.md"))),
+             contents(source + QStringLiteral("/README.md")));
+    QCOMPARE(contents(prefix.filePath(desktopEntryPath)),
+             contents(source + QStringLiteral("/desktop/quorvane.desktop")));
+    QCOMPARE(contents(prefix.filePath(iconPath)),
+             contents(source + QStringLiteral("/desktop/quorvane.svg")));
+}
+
+// The installed tool runs from its new place; the launcher is not started, as it
+// would look for the game.
+void InstallTest::programsRun()
+{
+    const ChildRun run = runProgram(prefix.filePath(binDir + QStringLiteral("/quorvane-check")),
+                                    {QStringLiteral("--help")}, prefix.path());
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(!run.lines.isEmpty());
+    QCOMPARE(run.lines.first(), QStringLiteral("Usage: quorvane-check FILE..."));
+}
+
+void InstallTest::desktopEntry()
+{
+    const QString validator
+            = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    QVERIFY2(!validator.isEmpty(), "desktop-file-validate (desktop-file-utils) is not installed");
+    const QString entry = prefix.filePath(desktopEntryPath);
+    const ChildRun run = runProgram(validator, {entry}, prefix.path());
+    QVERIFY(run.finished);
+    // Hints and warnings count as faults too: the entry passes without a word.
+    QCOMPARE(run.lines, QStringList());
+    QCOMPARE(run.errors, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+
+    // It starts the installed program and shows the installed iconPath.
+    const QByteArray text = contents(entry);
+    QCOMPARE(desktopValue(text, QStringLiteral("Type")), QStringLiteral("Application"));
+    QCOMPARE(desktopValue(text, QStringLiteral("Exec")), QStringLiteral("quorvane"));
+    QCOMPARE(desktopValue(text, QStringLiteral("Icon")), QFileInfo(iconPath).completeBaseName());
+    QCOMPARE(desktopValue(text, QStringLiteral("Categories")), QStringLiteral("Game;"));
+    QCOMPARE(desktopValue(text, QStringLiteral("Terminal")), QStringLiteral("false"));
+}
+
+void InstallTest::icon()
+{
+    QXmlStreamReader svg(contents(prefix.filePath(iconPath)));
+    QVERIFY(svg.readNextStartElement());
+    QCOMPARE(svg.name(), QStringLiteral("svg"));
+    QCOMPARE(svg.namespaceUri(), QStringLiteral("http://www.w3.org/2000/svg"));
+    QCOMPARE(svg.attributes().value(QStringLiteral("viewBox")), QStringLiteral("0 0 128 128"));
+    while (!svg.atEnd())
+        svg.readNext();
+    QVERIFY2(!svg.hasError(), qPrintable(svg.errorString()));
+}
+
+QTEST_GUILESS_MAIN(InstallTest)
+#include "tst_install.moc"

@@ -1,0 +1,16 @@
+#ifndef QUORVANE_CHECKCOMMAND_H
+#define QUORVANE_CHECKCOMMAND_H
+
+#include <QStringList>
+
+class QTextStream;
+
+// The text that --help prints.
+QString checkHelpText();
+
+// Runs quorvane-check on its arguments (the program name left out): reports
+// go to `out`, usage errors to `err`. Gives the exit status: 0 when every
+// file is accepted, 1 when any is rejected or skipped, 2 for a usage error.
+int runCheck(const QStringList &arguments, QTextStream &out, QTextStream &err);
+
+#endif

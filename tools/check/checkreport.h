@@ -1,0 +1,43 @@
+#ifndef QUORVANE_CHECKREPORT_H
+#define QUORVANE_CHECKREPORT_H
+
+#include "catalogue/launcherformat.h"
+
+#include <QStringList>
+
+class QFileInfo;
+
+enum class CheckVerdict { Accepted, Rejected, Skipped };
+
+// How the picture named by an accepted file fares in the file's folder.
+enum class PictureFinding {
+    Usable, // none named, or one the launcher shows
+    Missing, // no such file
+    Refused, // a name or a file that the launcher will not open
+};
+
+// What the check learns about one launcher file.
+struct LauncherFileFacts
+{
+    LauncherReading reading;
+    PictureFinding picture = PictureFinding::Usable;
+    // The first line with non-ASCII text when the file is UTF-8 without a
+    // byte-order mark, else 0.
+    int unmarkedUtf8Line = 0;
+};
+
+struct CheckReport
+{
+    CheckVerdict verdict = CheckVerdict::Skipped;
+    QStringList lines; // the first one starts with the file's shown name
+};
+
+// The report on one launcher file: accepted with the rows it adds, or rejected
+// with the line and the rule; then warnings about the usual mistakes.
+CheckReport reportLauncherFile(const QString &shownName, const LauncherFileFacts &facts);
+
+// Reads a listed or named entry as the launcher does and reports on it. An
+// entry that is not a regular file is skipped without being opened.
+CheckReport checkLauncherEntry(const QFileInfo &entry, const QString &shownName);
+
+#endif
