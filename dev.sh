@@ -3,6 +3,9 @@
 #   ./dev.sh demo   install what is missing, build, start Quorvane on demo/
 #   ./dev.sh test   install what is missing, build, run every test, then again
 #                   under AddressSanitizer and UndefinedBehaviorSanitizer
+#   ./dev.sh bench [ROUNDS]
+#                   install what is missing, build in Release, print the
+#                   benchmark table (bench/run.sh)
 set -euo pipefail
 cd "$(dirname "$0")"
 top=$PWD
@@ -50,8 +53,12 @@ case "${1:-}" in
     build "$top/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DQUORVANE_SANITIZE=ON
     ctest --test-dir "$top/build/sanitize" --output-on-failure --parallel "$jobs"
     ;;
+  bench)
+    install_missing
+    exec "$top/bench/run.sh" "${@:2}"
+    ;;
   *)
-    echo "usage: $0 demo|test" >&2
+    echo "usage: $0 demo|test|bench [ROUNDS]" >&2
     exit 2
     ;;
 esac
