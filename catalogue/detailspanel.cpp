@@ -1,4 +1,58 @@
 #include "widget.h"
 #include "widgetclassform.h"
 
-void Widget::on_CampaignList_itemClicked(QTreeWidgetItem *, int) { }
+#include "catalogue/launcherformat.h"
+#include "catalogue/mapsfolder.h"
+#include "catalogue/picturefile.h"
+
+#include <QImageReader>
+
+// The picture in `path`, its format told by the content, not the name; an
+// empty picture when there is none to read.
+static QPixmap loadPicture(const QString &path)
+{
+    if (path.isEmpty())
+        return QPixmap();
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    return QPixmap::fromImage(reader.read());
+}
+
+void Widget::on_CampaignList_itemClicked(QTreeWidgetItem *item, int)
+{
+    const QString name = item->text(0);
+    if (modeOfRowText(name)) {
+        ui->CampaignInformationLabel->setText(
+                tr("Mode: ") + name + u'\n'
+                + tr("Number of Campaigns: %1").arg(item->childCount()));
+        ui->CampaignImageLabel->setText(tr("Select a map"));
+        ui->LaunchButton->setEnabled(false);
+    } else {
+        // First, so that a failure below leaves Launch enabled.
+        ui->LaunchButton->setEnabled(true);
+        ui->CampaignInformationLabel->setText(tr("Creator: ") + item->text(1) + u'\n' + tr("URL: ")
+                                              + item->text(2));
+        const std::optional<QDir> maps = findMapsFolder(gameDir);
+        if (maps)
+            ui->CampaignImageLabel->setPixmap(
+                    loadPicture(resolvePictureFile(*maps, item->text(3))));
+        else
+            showError(tr("Incorrect Left 4 Dead folder"));
+    }
+
+    // The options the row's mode allows; a choice still allowed stays checked.
+    QTreeWidgetItem *top = item;
+    while (top->parent())
+        top = top->parent();
+    const CampaignMode mode = modeOfRowText(top->text(0)).value_or(CampaignMode::Survival);
+    const bool infectedAllowed = mode == CampaignMode::Versus;
+    const bool difficultyFree = mode == CampaignMode::Cooperative;
+    ui->InfectedRadioButton->setEnabled(infectedAllowed);
+    if (!infectedAllowed && ui->InfectedRadioButton->isChecked())
+        ui->RandomRadioButton->setChecked(true);
+    if (!difficultyFree && !ui->NormalRadioButton->isChecked())
+        ui->NormalRadioButton->setChecked(true);
+    ui->EasyRadioButton->setEnabled(difficultyFree);
+    ui->AdvancedRadioButton->setEnabled(difficultyFree);
+    ui->ImpossibleRadioButton->setEnabled(difficultyFree);
+}

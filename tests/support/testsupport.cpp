@@ -13,6 +13,10 @@
 
 #include <cstdio>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 BoxCatcher::BoxCatcher(std::function<void(const CaughtBox &)> onCaught)
     : onCaught(std::move(onCaught))
 {
@@ -47,6 +51,20 @@ QString BoxCatcher::describe(const CaughtBox &box)
             .arg(box.parentName);
 }
 
+QStringList BoxCatcher::described() const
+{
+    QStringList lines;
+    for (const CaughtBox &box : caught)
+        lines.append(describe(box));
+    return lines;
+}
+
+QString errorBox(const QString &text)
+{
+    return BoxCatcher::describe({QStringLiteral("Error"), text, QMessageBox::Critical,
+                                 QMessageBox::Ok, QStringLiteral("WidgetClass")});
+}
+
 GameFolder::GameFolder(Layout layout)
 {
     QFile::copy(stubGamePath(), dir.filePath(QStringLiteral("left4dead.exe")));
@@ -77,6 +95,38 @@ void clickRow(QTreeWidget *tree, QTreeWidgetItem *item)
                       QPoint(row.left() + 4, row.center().y()));
 }
 
+QTreeWidgetItem *findRow(const QTreeWidget *tree, const QString &path)
+{
+    QTreeWidgetItem *row = tree->invisibleRootItem();
+    for (const QString &name : path.split(u'/')) {
+        QTreeWidgetItem *parent = row;
+        row = nullptr;
+        for (int i = 0; i < parent->childCount() && !row; ++i) {
+            if (parent->child(i)->text(0) == name)
+                row = parent->child(i);
+        }
+        if (!row)
+            return nullptr;
+    }
+    return row;
+}
+
+QStringList rowColumns(const QTreeWidgetItem *row)
+{
+    QStringList texts;
+    for (int column = 0; column < row->columnCount(); ++column)
+        texts.append(row->text(column));
+    return texts;
+}
+
+QStringList childNames(const QTreeWidgetItem *row)
+{
+    QStringList names;
+    for (int i = 0; i < row->childCount(); ++i)
+        names.append(row->child(i)->text(0));
+    return names;
+}
+
 QString stubGamePath()
 {
     return QStringLiteral(QUORVANE_SOURCE_DIR "/demo/left4dead.exe");
@@ -92,6 +142,59 @@ WorkingFolder::WorkingFolder(const QString &path)
 WorkingFolder::~WorkingFolder()
 {
     QDir::setCurrent(previous);
+}
+
+StartedWindow::StartedWindow(const QString &gameFolder)
+    : here(gameFolder)
+    , widget(std::make_unique<Widget>())
+{
+    widget->show();
+    if (!QTest::qWaitForWindowExposed(widget.get()))
+        qFatal("the window was not shown");
+}
+
+StartedWindow::~StartedWindow() = default;
+
+QWidget &StartedWindow::window() const
+{
+    return *widget;
+}
+
+QTreeWidget *StartedWindow::tree() const
+{
+    return widget->findChild<QTreeWidget *>(QStringLiteral("CampaignList"));
+}
+
+void StartedWindow::click(const QString &path) const
+{
+    QTreeWidgetItem *row = findRow(tree(), path);
+    if (!row)
+        qFatal("no row %s", qPrintable(path));
+    clickRow(tree(), row);
+}
+
+FifoWatch::FifoWatch(const QString &path)
+    : path(QFile::encodeName(path))
+{
+    if (::mkfifo(this->path.constData(), 0600) != 0)
+        qFatal("cannot make the FIFO %s", this->path.constData());
+    watcher = std::thread([this] {
+        while (!stop) {
+            // Succeeds only while a reader has the FIFO open, and unblocks it.
+            const int fd = ::open(this->path.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                ++released;
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+}
+
+FifoWatch::~FifoWatch()
+{
+    stop = true;
+    watcher.join();
 }
 
 ChildRun runChild(const QString &mode, const QString &workingFolder,

@@ -11,7 +11,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <thread>
 
 // What a message box showed before the catcher closed it.
 struct CaughtBox
@@ -33,6 +36,8 @@ public:
     const QList<CaughtBox> &boxes() const { return caught; }
     // One line a box, as a child process reports them to its parent.
     static QString describe(const CaughtBox &box);
+    // Every box caught so far, described.
+    QStringList described() const;
 
 private:
     void closeActiveBox();
@@ -57,12 +62,25 @@ private:
     QTemporaryDir dir;
 };
 
+// The program's error box with `text`, described as BoxCatcher does.
+QString errorBox(const QString &text);
+
 class QTreeWidget;
 class QTreeWidgetItem;
 
 // Clicks a row of the tree as a user does: made visible, then a left click on
 // the text of column 0 (the only column in view).
 void clickRow(QTreeWidget *tree, QTreeWidgetItem *item);
+
+// The row reached from the top level by column-0 texts, such as
+// "Versus/Harbor Run/Chapter 1"; the first match at each level. Null if none.
+QTreeWidgetItem *findRow(const QTreeWidget *tree, const QString &path);
+
+// The texts of every column a row has.
+QStringList rowColumns(const QTreeWidgetItem *row);
+
+// The column-0 texts of a row's children.
+QStringList childNames(const QTreeWidgetItem *row);
 
 // The path of the stub game script that the demo ships.
 QString stubGamePath();
@@ -76,6 +94,43 @@ public:
 
 private:
     QString previous;
+};
+
+class Widget;
+
+// The program's window, constructed in `gameFolder` as the working folder,
+// which stays switched while the object lives, with every box caught.
+class StartedWindow
+{
+public:
+    explicit StartedWindow(const QString &gameFolder);
+    ~StartedWindow();
+    QWidget &window() const;
+    QTreeWidget *tree() const;
+    const BoxCatcher &catcher() const { return boxes; }
+    // Clicks the row at `path` (see findRow), which must exist.
+    void click(const QString &path) const;
+
+private:
+    WorkingFolder here;
+    BoxCatcher boxes;
+    std::unique_ptr<Widget> widget;
+};
+
+// Makes a FIFO at `path` and, while it lives, releases at once any reader
+// that opens it (a reader would otherwise block for ever), counting them.
+class FifoWatch
+{
+public:
+    explicit FifoWatch(const QString &path);
+    ~FifoWatch();
+    int readersReleased() const { return released; }
+
+private:
+    QByteArray path;
+    std::atomic<bool> stop {false};
+    std::atomic<int> released {0};
+    std::thread watcher;
 };
 
 // A run of the test binary itself as a child process (see childMain).
@@ -97,8 +152,6 @@ ChildRun runChild(const QString &mode, const QString &workingFolder,
 // The environment of the tests with HOME pointed at `home` (or removed when
 // `home` is null).
 QProcessEnvironment environmentWithHome(const QString &home);
-
-class Widget;
 
 // What a child process does: build a Widget as the program does, with every
 // box caught and printed as "box: ..." and the steps "constructed" and

@@ -1,0 +1,89 @@
+#ifndef QUORVANE_LAUNCHERFORMAT_H
+#define QUORVANE_LAUNCHERFORMAT_H
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <variant>
+
+class QIODevice;
+class QTextStream;
+
+// A launcher file describes one campaign by line position alone:
+//   1 campaign name (not empty)        2 mode line
+//   3 creator   4 web address   5 picture file
+//   6, 8, ... map title   7, 9, ... map name (the first empty one ends the list)
+// Lines count from 1; a line past the end of the file reads as empty text.
+
+enum class CampaignMode { Cooperative, Versus, Survival };
+
+// The column-0 text of the mode's row in the campaign tree.
+QString modeRowText(CampaignMode mode);
+
+// The mode whose row has exactly this column-0 text, if any.
+std::optional<CampaignMode> modeOfRowText(const QString &text);
+
+// Where a line of the file is: its number, and whether the file ends before it.
+struct LauncherLine
+{
+    int number = 0;
+    bool pastEnd = false;
+
+    friend bool operator==(const LauncherLine &a, const LauncherLine &b)
+    {
+        return a.number == b.number && a.pastEnd == b.pastEnd;
+    }
+};
+
+struct MapPair
+{
+    QString title; // may be empty
+    QString name; // never empty
+
+    friend bool operator==(const MapPair &a, const MapPair &b)
+    {
+        return a.title == b.title && a.name == b.name;
+    }
+};
+
+struct LauncherCampaign
+{
+    QString name;
+    CampaignMode mode = CampaignMode::Cooperative;
+    QString creator;
+    QString webAddress;
+    QString pictureFile;
+    QList<MapPair> maps; // at least one, in file order
+    // The map-name line that ended the map list, empty or past the end; the
+    // title line before it and every later line are ignored.
+    LauncherLine mapListEnd;
+};
+
+// The rule that a rejected file breaks; each belongs to one line.
+enum class LauncherRule {
+    CampaignNameNotEmpty, // line 1
+    KnownMode, // line 2, lower-cased: "cooperative", "versus" or "survival"
+    FirstMapNameNotEmpty, // line 7
+};
+
+struct LauncherRejection
+{
+    LauncherRule rule = LauncherRule::CampaignNameNotEmpty;
+    LauncherLine line;
+};
+
+using LauncherReading = std::variant<LauncherCampaign, LauncherRejection>;
+
+// Reads a launcher file's lines from `in`, no further than the verdict needs.
+// Carriage returns are never part of a field.
+LauncherReading parseLauncher(QTextStream &in);
+
+// The same for a whole file's text.
+LauncherReading parseLauncherText(const QString &text);
+
+// Decodes an open launcher file as the launcher does, in the system's 8-bit
+// encoding unless a byte-order mark names another, and parses it.
+LauncherReading readLauncher(QIODevice &device);
+
+#endif

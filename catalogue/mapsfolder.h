@@ -1,0 +1,22 @@
+#ifndef QUORVANE_MAPSFOLDER_H
+#define QUORVANE_MAPSFOLDER_H
+
+#include <QDir>
+#include <QFileInfoList>
+
+#include <optional>
+
+// The game's maps folder, left4dead/maps below `gameDir`; nothing when either
+// folder is missing.
+std::optional<QDir> findMapsFolder(const QDir &gameDir);
+
+// The launcher entries of the maps folder in the order the catalogue reads
+// them: names matching "*.launcher" whatever their letter case, folders
+// included, hidden entries left out, sorted by lower-cased name code by code.
+QFileInfoList listLauncherEntries(const QDir &mapsFolder);
+
+// Whether a listed entry may be opened as a launcher file: only a regular
+// file (links followed). Opening a FIFO would block for ever.
+bool isLauncherFile(const QFileInfo &entry);
+
+#endif
