@@ -1,11 +1,13 @@
 // Fuzzes the launcher-file reader with whole files as bytes. Beyond crashes,
 // hangs and sanitizer faults it checks that an accepted campaign keeps the
 // format's rules, that writing it out again reads back the same, and that
-// decoding through the stream agrees with decoding the whole text at once.
+// reading through the stream, in buffers and slices, agrees with reading the
+// text decoded at once.
 #include "catalogue/launcherformat.h"
 #include "fuzzcheck.h"
 
 #include <QBuffer>
+#include <QStringDecoder>
 #include <QTextStream>
 
 namespace {
@@ -57,9 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     device.open(QIODevice::ReadOnly);
     const LauncherReading reading = readLauncher(device);
 
-    // Without a byte-order mark the file is read as UTF-8 here.
-    if (!startsWithByteOrderMark(bytes))
-        FUZZ_CHECK(sameReading(reading, parseLauncherText(QString::fromUtf8(bytes))));
+    // Without a byte-order mark the file is read as UTF-8 here. The decoder
+    // keeps state as the stream's does: an incomplete sequence at the very
+    // end waits for bytes that never come and is left out.
+    if (!startsWithByteOrderMark(bytes)) {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        FUZZ_CHECK(sameReading(reading, parseLauncherText(utf8.decode(bytes))));
+    }
 
     if (const auto *rejection = std::get_if<LauncherRejection>(&reading)) {
         const int expectedLine[] = {1, 2, 7};
