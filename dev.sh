@@ -10,6 +10,9 @@
 #   ./dev.sh bench [ROUNDS]
 #                   install what is missing, build in Release, print the
 #                   benchmark table (bench/run.sh)
+#   ./dev.sh screenshot
+#                   install what is missing, build, take docs/screenshot.png of
+#                   Quorvane on demo/ in a real window on a private X display
 set -euo pipefail
 cd "$(dirname "$0")"
 top=$PWD
@@ -102,8 +105,15 @@ case "${1:-}" in
     install_missing
     exec "$top/bench/run.sh" "${@:2}"
     ;;
+  screenshot)
+    install_missing
+    build "$top/build/debug" -DCMAKE_BUILD_TYPE=Debug
+    mkdir -p "$top/docs"
+    QT_QPA_PLATFORM=xcb "$top/tests/realwindow/on-xvfb.sh" "$top/build/debug/tests/tst_realwindow" \
+      --screenshot "$top/docs/screenshot.png" "$top/demo"
+    ;;
   *)
-    echo "usage: $0 demo|test|fuzz [SECONDS]|bench [ROUNDS]" >&2
+    echo "usage: $0 demo|test|fuzz [SECONDS]|bench [ROUNDS]|screenshot" >&2
     exit 2
     ;;
 esac

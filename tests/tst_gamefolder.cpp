@@ -10,9 +10,7 @@
 #include <unistd.h>
 
 // The error box as the child process reports it.
-static const QString notFoundBox = BoxCatcher::describe(
-        {QStringLiteral("Error"), QStringLiteral("Left 4 Dead not found!"), QMessageBox::Critical,
-         QMessageBox::Ok, QStringLiteral("WidgetClass")});
+static const QString notFoundBox = errorBox(QStringLiteral("Left 4 Dead not found!"));
 
 // Points HOME at a folder for the life of the object.
 class Home

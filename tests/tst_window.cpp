@@ -66,6 +66,10 @@ void WindowTest::initialState()
     QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Cooperative"));
     QCOMPARE(tree->topLevelItem(1)->text(0), QStringLiteral("Versus"));
     QCOMPARE(tree->topLevelItem(2)->text(0), QStringLiteral("Survival"));
+    QCOMPARE(tree->topLevelItem(0)->childCount(), 1);
+    QCOMPARE(rowColumns(tree->topLevelItem(0)->child(0)), QStringList({"A", "", "", "", "m"}));
+    QCOMPARE(tree->topLevelItem(1)->childCount() + tree->topLevelItem(2)->childCount(), 0);
+    QVERIFY(catcher.boxes().isEmpty());
 }
 
 void WindowTest::metaObject()

@@ -4,9 +4,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QTest>
 #include <QTreeWidget>
@@ -85,14 +88,46 @@ QString GameFolder::writeMapsFile(const QString &name, const QByteArray &bytes) 
     return path;
 }
 
-void clickRow(QTreeWidget *tree, QTreeWidgetItem *item)
+void GameFolder::writeGame(const QByteArray &script) const
+{
+    const QString path = dir.filePath(QStringLiteral("left4dead.exe"));
+    QFile game(path);
+    if (!game.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || game.write(script) != script.size()
+        || !game.setPermissions(game.permissions() | QFile::ExeOwner))
+        qFatal("cannot write the game %s", qPrintable(path));
+}
+
+std::optional<QStringList> GameFolder::waitForRecord(int timeoutMs) const
+{
+    // The game writes its record under another name first, then renames it.
+    QFile record(dir.filePath(QStringLiteral("left4dead-arguments.txt")));
+    QDeadlineTimer deadline(timeoutMs);
+    while (!record.exists()) {
+        if (deadline.hasExpired())
+            return std::nullopt;
+        QTest::qSleep(10);
+    }
+    if (!record.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(record.fileName()));
+    QString text = QString::fromUtf8(record.readAll());
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    return text.split(u'\n');
+}
+
+QPoint rowTextPoint(QTreeWidget *tree, QTreeWidgetItem *item)
 {
     tree->scrollToItem(item);
     const QRect row = tree->visualItemRect(item);
     if (!row.isValid())
         qFatal("row %s is not in view", qPrintable(item->text(0)));
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
-                      QPoint(row.left() + 4, row.center().y()));
+    return QPoint(row.left() + 4, row.center().y());
+}
+
+void clickRow(QTreeWidget *tree, QTreeWidgetItem *item)
+{
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rowTextPoint(tree, item));
 }
 
 QTreeWidgetItem *findRow(const QTreeWidget *tree, const QString &path)
@@ -197,6 +232,48 @@ FifoWatch::~FifoWatch()
     watcher.join();
 }
 
+Entries::Entries(const QString &folder, const QStringList &entries, const QByteArray &bytes)
+{
+    const QDir dir(folder);
+    const QString arrow = QStringLiteral(" -> ");
+    for (const QString &entry : entries) {
+        const QString path = dir.filePath(entry.section(arrow, 0, 0));
+        if (entry.contains(arrow)) {
+            const QByteArray target = QFile::encodeName(entry.section(arrow, 1));
+            if (::symlink(target.constData(), QFile::encodeName(path).constData()) != 0)
+                qFatal("cannot link %s", qPrintable(path));
+        } else if (entry.endsWith(u'/')) {
+            dir.mkpath(entry);
+        } else if (entry.endsWith(u'|')) {
+            fifos.push_back(std::make_unique<FifoWatch>(path.chopped(1)));
+        } else {
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+                qFatal("cannot write %s", qPrintable(path));
+        }
+    }
+}
+
+int Entries::fifoReaders() const
+{
+    int readers = 0;
+    for (const auto &fifo : fifos)
+        readers += fifo->readersReleased();
+    return readers;
+}
+
+QByteArray pictureBytes(QSize size, const char *format)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, format))
+        qFatal("cannot write a %s picture", format);
+    return bytes;
+}
+
 ChildRun runChild(const QString &mode, const QString &workingFolder,
                   const QProcessEnvironment &environment, int timeoutMs)
 {
@@ -229,7 +306,7 @@ QProcessEnvironment environmentWithHome(const QString &home)
     return environment;
 }
 
-static void report(const QString &line)
+void reportToParent(const QString &line)
 {
     std::fputs(qPrintable(line + u'\n'), stdout);
     std::fflush(stdout);
@@ -240,10 +317,11 @@ int childMain(int argc, char **argv, ChildAction action)
     const QString mode = QString::fromLocal8Bit(argv[2]);
     QApplication application(argc, argv);
     // Reported as each box closes: the program may end right after one.
-    const BoxCatcher catcher([](const CaughtBox &box) { report(BoxCatcher::describe(box)); });
+    const BoxCatcher catcher(
+            [](const CaughtBox &box) { reportToParent(BoxCatcher::describe(box)); });
     Widget window;
-    report(QStringLiteral("constructed"));
+    reportToParent(QStringLiteral("constructed"));
     window.show();
-    report(QStringLiteral("shown"));
+    reportToParent(QStringLiteral("shown"));
     return action ? action(mode, window) : 0;
 }

@@ -5,7 +5,9 @@
 #include <QList>
 #include <QMessageBox>
 #include <QObject>
+#include <QPoint>
 #include <QProcessEnvironment>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -14,7 +16,9 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
+#include <vector>
 
 // What a message box showed before the catcher closed it.
 struct CaughtBox
@@ -57,6 +61,12 @@ public:
     QString mapsPath() const { return dir.filePath(QStringLiteral("left4dead/maps")); }
     // Writes a file below the maps folder; `name` may hold subfolders.
     QString writeMapsFile(const QString &name, const QByteArray &bytes) const;
+    // Replaces the stub game with a shell script of the test's own.
+    void writeGame(const QByteArray &script) const;
+    // What the game wrote to left4dead-arguments.txt beside itself (the stub:
+    // its arguments), a line each, once the file appears within `timeoutMs`;
+    // nothing when it does not.
+    std::optional<QStringList> waitForRecord(int timeoutMs = 5000) const;
 
 private:
     QTemporaryDir dir;
@@ -68,8 +78,11 @@ QString errorBox(const QString &text);
 class QTreeWidget;
 class QTreeWidgetItem;
 
-// Clicks a row of the tree as a user does: made visible, then a left click on
-// the text of column 0 (the only column in view).
+// Where a user clicks a row of the tree, in its viewport: on the text of
+// column 0 (the only column in view), after scrolling the row into view.
+QPoint rowTextPoint(QTreeWidget *tree, QTreeWidgetItem *item);
+
+// Clicks a row of the tree as a user does, at rowTextPoint.
 void clickRow(QTreeWidget *tree, QTreeWidgetItem *item);
 
 // The row reached from the top level by column-0 texts, such as
@@ -133,6 +146,24 @@ private:
     std::thread watcher;
 };
 
+// Makes entries in `folder`, each written as "name" (a file holding `bytes`),
+// "name/" (a folder), "name|" (a FIFO, watched) or "name -> target" (a link);
+// a name may hold subfolders that exist.
+class Entries
+{
+public:
+    Entries(const QString &folder, const QStringList &entries,
+            const QByteArray &bytes = QByteArray("A\ncoop\n\n\n\n\nm\n"));
+    // Readers released from the FIFOs so far.
+    int fifoReaders() const;
+
+private:
+    std::vector<std::unique_ptr<FifoWatch>> fifos;
+};
+
+// A picture of `size` as the bytes of a `format` file.
+QByteArray pictureBytes(QSize size, const char *format = "PNG");
+
 // A run of the test binary itself as a child process (see childMain).
 struct ChildRun
 {
@@ -152,6 +183,10 @@ ChildRun runChild(const QString &mode, const QString &workingFolder,
 // The environment of the tests with HOME pointed at `home` (or removed when
 // `home` is null).
 QProcessEnvironment environmentWithHome(const QString &home);
+
+// Writes a line to the standard output at once, for the parent of a child
+// process that may end without warning.
+void reportToParent(const QString &line);
 
 // What a child process does: build a Widget as the program does, with every
 // box caught and printed as "box: ..." and the steps "constructed" and

@@ -1,0 +1,365 @@
+// The built program as a user meets it: started on a private X display
+// (on-xvfb.sh), its window found, looked at and clicked with the X tools.
+// The points to click come from the program's own layout: this test builds a
+// reference Widget on the same game folder, display and fonts, reads row
+// rectangles and widget geometry from it, and mirrors every click into it.
+
+#include "testsupport.h"
+#include "widget.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <cstdio>
+#include <optional>
+
+// Runs one of the X tools; its standard output, or nothing when it fails,
+// finds nothing (xdotool search) or hangs.
+static std::optional<QByteArray> xTool(const QString &tool, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(tool, arguments);
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished();
+        return std::nullopt;
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return std::nullopt;
+    return process.readAllStandardOutput();
+}
+
+// The id of the shown window titled exactly `title`, or empty.
+static QString shownWindow(const QString &title)
+{
+    const std::optional<QByteArray> ids
+            = xTool(QStringLiteral("xdotool"),
+                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                     QStringLiteral("--name"), u'^' + QRegularExpression::escape(title) + u'$'});
+    return ids ? QString::fromLatin1(ids->split('\n').constFirst()) : QString();
+}
+
+// Polls `found` until it gives a value or `timeoutMs` has passed.
+template<typename Found> static auto waitFor(Found found, int timeoutMs = 10000)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    auto value = found();
+    while (!value && !deadline.hasExpired()) {
+        QTest::qWait(20);
+        value = found();
+    }
+    return value;
+}
+
+static QString waitForWindow(const QString &title)
+{
+    return waitFor([&title] {
+               const QString id = shownWindow(title);
+               return id.isEmpty() ? std::nullopt : std::optional<QString>(id);
+           })
+            .value_or(QString());
+}
+
+static QImage screenshot(const QString &window)
+{
+    const std::optional<QByteArray> ppm = xTool(
+            QStringLiteral("import"), {QStringLiteral("-window"), window, QStringLiteral("ppm:-")});
+    return ppm ? QImage::fromData(*ppm, "PPM") : QImage();
+}
+
+static qsizetype colourCount(const QImage &image)
+{
+    QSet<QRgb> colours;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        colours.unite(QSet<QRgb>(line, line + rgb.width()));
+    }
+    return colours.size();
+}
+
+// A screenshot once the window shows more than a blank or half-drawn face:
+// text and frames give many shades. Null when none does within the time-out.
+static QImage paintedScreenshot(const QString &window)
+{
+    return waitFor([&window] {
+               const QImage shot = screenshot(window);
+               return colourCount(shot) >= 16 ? std::optional<QImage>(shot) : std::nullopt;
+           })
+            .value_or(QImage());
+}
+
+// The built program started in `folder`, and the reference beside it.
+class RealWindow
+{
+public:
+    explicit RealWindow(const QString &folder,
+                        const QProcessEnvironment &environment
+                        = QProcessEnvironment::systemEnvironment());
+    ~RealWindow();
+
+    // The program's main window once it is shown; empty when it is not.
+    QString waitUntilShown();
+    QTreeWidget *tree() const;
+    // Clicks in the program's window and, when `mirror`, in the reference.
+    bool click(QPoint inWindow, bool mirror = true);
+    bool clickExpander(QTreeWidgetItem *row);
+    bool clickRow(QTreeWidgetItem *row);
+    bool clickButton(const QString &objectName, bool mirror = true);
+    // The program's output so far, for a failure message.
+    QByteArray output();
+    QWidget *reference() const { return referenceWindow.get(); }
+
+    QProcess program;
+    QString window;
+
+private:
+    WorkingFolder here;
+    BoxCatcher catcher;
+    std::unique_ptr<Widget> referenceWindow;
+    QByteArray seen;
+};
+
+RealWindow::RealWindow(const QString &folder, const QProcessEnvironment &environment)
+    : here(folder)
+{
+    program.setProgram(QStringLiteral(QUORVANE_EXECUTABLE));
+    program.setWorkingDirectory(folder);
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start();
+}
+
+RealWindow::~RealWindow()
+{
+    // A test that failed halfway leaves the program running.
+    program.kill();
+    program.waitForFinished();
+}
+
+QString RealWindow::waitUntilShown()
+{
+    window = waitForWindow(QStringLiteral("Quorvane"));
+    if (!window.isEmpty() && !referenceWindow) {
+        referenceWindow = std::make_unique<Widget>();
+        // Laid out and polished as if shown, yet never on the display, where
+        // it could take the program's clicks.
+        referenceWindow->setAttribute(Qt::WA_DontShowOnScreen);
+        referenceWindow->show();
+    }
+    return window;
+}
+
+QTreeWidget *RealWindow::tree() const
+{
+    return reference()->findChild<QTreeWidget *>(QStringLiteral("CampaignList"));
+}
+
+bool RealWindow::click(QPoint inWindow, bool mirror)
+{
+    const bool clicked
+            = xTool(QStringLiteral("xdotool"),
+                    {QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                     QStringLiteral("--window"), window, QString::number(inWindow.x()),
+                     QString::number(inWindow.y()), QStringLiteral("click"), QStringLiteral("1")})
+                      .has_value();
+    if (clicked && mirror) {
+        QWidget *target = reference()->childAt(inWindow);
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(reference(), inWindow));
+    }
+    return clicked;
+}
+
+bool RealWindow::clickExpander(QTreeWidgetItem *row)
+{
+    // The branch indicator fills the last step of indentation left of the text.
+    const QRect text = tree()->visualItemRect(row);
+    const QPoint expander(text.left() - tree()->indentation() / 2, text.center().y());
+    return text.isValid() && click(tree()->viewport()->mapTo(reference(), expander));
+}
+
+bool RealWindow::clickRow(QTreeWidgetItem *row)
+{
+    return click(tree()->viewport()->mapTo(reference(), rowTextPoint(tree(), row)));
+}
+
+bool RealWindow::clickButton(const QString &objectName, bool mirror)
+{
+    const auto *button = reference()->findChild<QAbstractButton *>(objectName);
+    return click(button->mapTo(reference(), button->rect().center()), mirror);
+}
+
+QByteArray RealWindow::output()
+{
+    seen += program.readAll();
+    return seen;
+}
+
+static void writeCampaigns(const GameFolder &game)
+{
+    game.writeMapsFile(QStringLiteral("harbor.launcher"),
+                       "Harbor Run\ncooperative\nTidewater Mappers\nhttps://harbor.example\n"
+                       "harbor.png\nChapter 1: The Docks\nhr_docks\n"
+                       "Chapter 2: The Lighthouse\nhr_lighthouse\n");
+    game.writeMapsFile(QStringLiteral("siege.launcher"),
+                       "Bay Siege\nversus\nQuay Crew\nhttps://siege.example\nharbor.png\n"
+                       "Siege\nbs_siege\n");
+    game.writeMapsFile(QStringLiteral("harbor.png"), pictureBytes(QSize(360, 240)));
+}
+
+class RealWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void launchFromTheWindow();
+    void noGameShowsOnlyTheError();
+};
+
+void RealWindowTest::launchFromTheWindow()
+{
+    GameFolder game;
+    writeCampaigns(game);
+    RealWindow real(game.path());
+    QVERIFY2(!real.waitUntilShown().isEmpty(), real.output().constData());
+
+    const std::optional<QByteArray> info
+            = xTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), real.window});
+    QVERIFY(info);
+    QVERIFY2(info->contains("  Width: 669\n") && info->contains("  Height: 631\n"),
+             info->constData());
+
+    const QImage shot = paintedScreenshot(real.window);
+    QVERIFY2(!shot.isNull(), "the window stayed blank");
+    QCOMPARE(shot.size(), QSize(669, 631));
+    // Kept beside the test for a look after the run.
+    QVERIFY(shot.save(QCoreApplication::applicationDirPath()
+                      + QStringLiteral("/realwindow-started.png")));
+
+    QTreeWidgetItem *cooperative = findRow(real.tree(), QStringLiteral("Cooperative"));
+    QVERIFY(real.clickExpander(cooperative));
+    QVERIFY(cooperative->isExpanded());
+    QTreeWidgetItem *harbor = findRow(real.tree(), QStringLiteral("Cooperative/Harbor Run"));
+    QVERIFY2(harbor, "the catalogue shows no Harbor Run");
+    QVERIFY(real.clickExpander(harbor));
+    QVERIFY(harbor->isExpanded());
+    QTreeWidgetItem *lighthouse = findRow(
+            real.tree(), QStringLiteral("Cooperative/Harbor Run/Chapter 2: The Lighthouse"));
+    QVERIFY(lighthouse);
+    QVERIFY(real.clickRow(lighthouse));
+    QCOMPARE(real.tree()->currentItem(), lighthouse);
+    QVERIFY(real.clickButton(QStringLiteral("AdvancedRadioButton")));
+    QVERIFY(real.clickButton(QStringLiteral("ZoeyRadioButton")));
+    QVERIFY(real.reference()
+                    ->findChild<QRadioButton *>(QStringLiteral("ZoeyRadioButton"))
+                    ->isChecked());
+    QVERIFY(real.reference()
+                    ->findChild<QPushButton *>(QStringLiteral("LaunchButton"))
+                    ->isEnabled());
+    // Not into the reference: a launch ends the process that makes it.
+    QVERIFY(real.clickButton(QStringLiteral("LaunchButton"), false));
+
+    QVERIFY2(real.program.waitForFinished(5000), real.output().constData());
+    QCOMPARE(real.program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(real.program.exitCode(), 0);
+    const std::optional<QStringList> recorded = game.waitForRecord();
+    QVERIFY2(recorded, "the game did not start");
+    QCOMPARE(*recorded,
+             QStringList({"-game", "left4dead", "-console", "-novid", "+mp_disable_autokick", "1",
+                          "+z_difficulty", "hard", "+mp_gamemode", "coop", "+map", "hr_lighthouse",
+                          "+team_desired", "Survivor Zoey"}));
+}
+
+void RealWindowTest::noGameShowsOnlyTheError()
+{
+    QTemporaryDir home;
+    QTemporaryDir work;
+    RealWindow real(work.path(), environmentWithHome(home.path()));
+    const QString box = waitForWindow(QStringLiteral("Error"));
+    QVERIFY2(!box.isEmpty(), real.output().constData());
+    QCOMPARE(shownWindow(QStringLiteral("Quorvane")), QString());
+    QVERIFY(!paintedScreenshot(box).isNull());
+
+    // Return goes where the keyboard focus is: wait until the box has it.
+    const auto focused = [] {
+        return xTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")})
+                .value_or(QByteArray())
+                .trimmed();
+    };
+    QVERIFY(waitFor([&] { return focused() == box.toLatin1(); }, 5000));
+    QVERIFY(xTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")}));
+
+    QVERIFY2(real.program.waitForFinished(5000), real.output().constData());
+    QCOMPARE(real.program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(real.program.exitCode(), 0);
+    QCOMPARE(shownWindow(QStringLiteral("Error")), QString());
+}
+
+// --screenshot FILE GAME-FOLDER: the program started in the game folder with
+// its first campaign opened and its first map (or the campaign) selected,
+// saved to FILE.
+static int saveScreenshot(const QString &file, const QString &folder)
+{
+    RealWindow real(folder);
+    if (real.waitUntilShown().isEmpty()) {
+        std::fprintf(stderr, "no window:\n%s\n", real.output().constData());
+        return 1;
+    }
+    QTreeWidget *tree = real.tree();
+    QTreeWidgetItem *campaign = nullptr;
+    for (int i = 0; i < tree->topLevelItemCount() && !campaign; ++i) {
+        if (tree->topLevelItem(i)->childCount() > 0) {
+            real.clickExpander(tree->topLevelItem(i));
+            campaign = tree->topLevelItem(i)->child(0);
+        }
+    }
+    if (!campaign) {
+        std::fputs("the game folder shows no campaign\n", stderr);
+        return 1;
+    }
+    QTreeWidgetItem *selected = campaign;
+    if (campaign->childCount() > 0) {
+        real.clickExpander(campaign);
+        selected = campaign->child(0);
+    }
+    const QImage before = paintedScreenshot(real.window);
+    real.clickRow(selected);
+    // Once the panel has changed, and then two looks in a row agree.
+    QImage shot = before;
+    const std::optional<QImage> settled = waitFor([&] {
+        const QImage previous = shot;
+        shot = screenshot(real.window);
+        return shot != before && shot == previous ? std::optional<QImage>(shot) : std::nullopt;
+    });
+    if (!settled) {
+        std::fputs("the window did not settle after the click\n", stderr);
+        return 1;
+    }
+    if (!settled->save(file)) {
+        std::fprintf(stderr, "cannot save a screenshot to %s\n", qPrintable(file));
+        return 1;
+    }
+    return 0;
+}
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    if (argc == 4 && qstrcmp(argv[1], "--screenshot") == 0) {
+        return saveScreenshot(QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath(),
+                              QString::fromLocal8Bit(argv[3]));
+    }
+    RealWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_realwindow.moc"

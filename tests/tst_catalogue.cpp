@@ -1,0 +1,291 @@
+#include "testsupport.h"
+
+#include "catalogue/mapsfolder.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QStringEncoder>
+#include <QTest>
+#include <QTreeWidget>
+
+// The whole tree, a line a row: indented by depth, the columns the row has
+// joined by '|'.
+static QStringList treeLines(const QTreeWidget *tree)
+{
+    QStringList lines;
+    const std::function<void(const QTreeWidgetItem *, int)> add
+            = [&](const QTreeWidgetItem *row, int depth) {
+                  lines.append(QString(2 * depth, u' ') + rowColumns(row).join(u'|'));
+                  for (int i = 0; i < row->childCount(); ++i)
+                      add(row->child(i), depth + 1);
+              };
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        add(tree->topLevelItem(i), 0);
+    return lines;
+}
+
+static const QStringList emptyCatalogue = {"Cooperative", "Versus", "Survival"};
+
+class CatalogueTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void mapsFolder_data();
+    void mapsFolder();
+    void listing_data();
+    void listing();
+    void launcherFiles_data();
+    void launcherFiles();
+    void messages_data();
+    void messages();
+    void listingOrderReachesTheTree();
+    void rows();
+    void nonRegularEntriesAreNeverOpened();
+    void manyMaps();
+};
+
+void CatalogueTest::mapsFolder_data()
+{
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("maps") << int(GameFolder::WithMaps) << QStringList() << true;
+    QTest::newRow("no left4dead") << int(GameFolder::WithoutLeft4Dead) << QStringList() << false;
+    QTest::newRow("no maps") << int(GameFolder::WithoutMaps) << QStringList() << false;
+    QTest::newRow("maps is a file") << int(GameFolder::WithoutMaps) << QStringList("maps") << false;
+    QTest::newRow("maps is a link to a folder")
+            << int(GameFolder::WithoutMaps) << QStringList({"real/", "maps -> real"}) << true;
+}
+
+void CatalogueTest::mapsFolder()
+{
+    QFETCH(int, layout);
+    QFETCH(QStringList, entries);
+    QFETCH(bool, found);
+    const GameFolder game {GameFolder::Layout(layout)};
+    const Entries made(game.path() + QStringLiteral("/left4dead"), entries);
+    // The Steam spelling of a game folder, doubled slashes and all.
+    const QDir gameDir(game.path() + QStringLiteral("//"));
+    const std::optional<QDir> maps = findMapsFolder(gameDir);
+    QCOMPARE(bool(maps), found);
+    if (found)
+        QCOMPARE(maps->canonicalPath(), QDir(game.mapsPath()).canonicalPath());
+}
+
+void CatalogueTest::listing_data()
+{
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("lower-cased names")
+            << QStringList({"gamma.launcher", "Beta.launcher", "alpha.launcher", "_x.launcher"})
+            << QStringList({"_x.launcher", "alpha.launcher", "Beta.launcher", "gamma.launcher"});
+    QTest::newRow("code by code, not by locale or number")
+            << QStringList({"~x.launcher", "9.launcher", "Z.launcher", "\u00E9.launcher",
+                            "aB.launcher", "10.launcher", "x.launcher", "a_b.launcher"})
+            << QStringList({"10.launcher", "9.launcher", "a_b.launcher", "aB.launcher",
+                            "x.launcher", "Z.launcher", "~x.launcher", "\u00E9.launcher"});
+    QTest::newRow("letter case of the extension")
+            << QStringList({"c.launcher", "BIG.LAUNCHER", "a.Launcher"})
+            << QStringList({"a.Launcher", "BIG.LAUNCHER", "c.launcher"});
+    QTest::newRow("hidden left out") << QStringList({".hidden.launcher", "shown.launcher"})
+                                     << QStringList({"shown.launcher"});
+    QTest::newRow("folders counted") << QStringList({"y.launcher", "x.launcher/"})
+                                     << QStringList({"x.launcher", "y.launcher"});
+    QTest::newRow("other names left out")
+            << QStringList({"x.launcher.txt", "launcher", "x_launcher", "x.launchers", "readme.txt",
+                            "x.launcher~", "sub/"})
+            << QStringList();
+    QTest::newRow("links to a file or a folder listed")
+            << QStringList({"sub/", "real.txt", "lf.launcher -> real.txt", "ld.launcher -> sub"})
+            << QStringList({"ld.launcher", "lf.launcher"});
+    // Qt's default filter: entries that are neither file, folder nor link
+    // are not listed, and links that lead nowhere are not either.
+    QTest::newRow("FIFO not listed, a link to one is")
+            << QStringList({"f.launcher|", "l.launcher -> f.launcher"})
+            << QStringList({"l.launcher"});
+    QTest::newRow("dangling link and link loop left out")
+            << QStringList({"gone.launcher -> missing", "loop.launcher -> loop.launcher"})
+            << QStringList();
+}
+
+void CatalogueTest::listing()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(QStringList, listed);
+    QTemporaryDir dir;
+    const Entries made(dir.path(), entries);
+    QStringList names;
+    for (const QFileInfo &entry : listLauncherEntries(QDir(dir.path()))) {
+        names.append(entry.fileName());
+        QVERIFY(entry.isAbsolute());
+    }
+    QCOMPARE(names, listed);
+}
+
+void CatalogueTest::launcherFiles_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("openable");
+    QTest::newRow("file") << "x.launcher" << true;
+    QTest::newRow("link to a file") << "x.launcher -> real.txt" << true;
+    QTest::newRow("folder") << "x.launcher/" << false;
+    QTest::newRow("link to a folder") << "x.launcher -> sub" << false;
+    QTest::newRow("FIFO") << "x.launcher|" << false;
+    QTest::newRow("link to a FIFO") << "x.launcher -> fifo" << false;
+    QTest::newRow("link to a device") << "x.launcher -> /dev/null" << false;
+    QTest::newRow("link loop") << "x.launcher -> x.launcher" << false;
+    QTest::newRow("dangling link") << "x.launcher -> missing" << false;
+}
+
+void CatalogueTest::launcherFiles()
+{
+    QFETCH(QString, entry);
+    QFETCH(bool, openable);
+    QTemporaryDir dir;
+    const Entries made(dir.path(), {"real.txt", "sub/", "fifo|", entry});
+    QCOMPARE(isLauncherFile(QFileInfo(dir.filePath(QStringLiteral("x.launcher")))), openable);
+    QCOMPARE(made.fifoReaders(), 0);
+}
+
+void CatalogueTest::messages_data()
+{
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QString>("message");
+    const QString incorrect = QStringLiteral("Incorrect Left 4 Dead folder");
+    const QString noFiles = QStringLiteral("No Launcher files found");
+    QTest::newRow("no left4dead") << int(GameFolder::WithoutLeft4Dead) << QStringList()
+                                  << incorrect;
+    QTest::newRow("no maps") << int(GameFolder::WithoutMaps) << QStringList() << incorrect;
+    QTest::newRow("maps is a file")
+            << int(GameFolder::WithoutMaps) << QStringList("left4dead/maps") << incorrect;
+    QTest::newRow("empty maps") << int(GameFolder::WithMaps) << QStringList() << noFiles;
+    QTest::newRow("no matching entry")
+            << int(GameFolder::WithMaps)
+            << QStringList({"left4dead/maps/readme.txt", "left4dead/maps/a.launcher.txt",
+                            "left4dead/maps/.hidden.launcher", "left4dead/maps/sub/"})
+            << noFiles;
+    QTest::newRow("all invalid") << int(GameFolder::WithMaps)
+                                 << QStringList({"left4dead/maps/a.launcher",
+                                                 "left4dead/maps/b.launcher"})
+                                 << QString();
+    QTest::newRow("a folder named like a launcher file")
+            << int(GameFolder::WithMaps) << QStringList("left4dead/maps/x.launcher/") << QString();
+}
+
+void CatalogueTest::messages()
+{
+    QFETCH(int, layout);
+    QFETCH(QStringList, entries);
+    QFETCH(QString, message);
+    const GameFolder game {GameFolder::Layout(layout)};
+    const Entries made(game.path(), entries);
+    const StartedWindow started(game.path());
+
+    QCOMPARE(started.catcher().described(),
+             message.isEmpty() ? QStringList() : QStringList(errorBox(message)));
+    QCOMPARE(treeLines(started.tree()), emptyCatalogue);
+    // The mode rows serve the details panel all the same.
+    started.click(QStringLiteral("Versus"));
+    QCOMPARE(started.window()
+                     .findChild<QLabel *>(QStringLiteral("CampaignInformationLabel"))
+                     ->text(),
+             QStringLiteral("Mode: Versus\nNumber of Campaigns: 0"));
+    QCOMPARE(started.catcher().boxes().size(), message.isEmpty() ? 0 : 1);
+}
+
+static QByteArray cooperative(const QByteArray &name)
+{
+    return name + "\ncooperative\n\n\n\n\nm_" + name + "\n";
+}
+
+void CatalogueTest::listingOrderReachesTheTree()
+{
+    const GameFolder game;
+    for (const QByteArray name : {"gamma", "BIG", "alpha", "Beta"}) {
+        const QString extension = name == "BIG" ? ".LAUNCHER" : ".launcher";
+        game.writeMapsFile(QString::fromLatin1(name) + extension, cooperative(name));
+    }
+    game.writeMapsFile(QStringLiteral(".hidden.launcher"), cooperative("hidden"));
+    const StartedWindow started(game.path());
+    QCOMPARE(started.catcher().boxes().size(), 0);
+    QCOMPARE(childNames(findRow(started.tree(), QStringLiteral("Cooperative"))),
+             QStringList({"alpha", "Beta", "BIG", "gamma"}));
+}
+
+void CatalogueTest::rows()
+{
+    const GameFolder game;
+    game.writeMapsFile(QStringLiteral("harbor.launcher"),
+                       "Harbor Run\r\nVERSUS\r\nTidewater Mappers\r\nthe web address\r\n"
+                       "harbor_run.jpg\r\nChapter 1: The Docks\r\nhr_docks\r\n"
+                       "Chapter 2: The Lighthouse\r\nhr_lighthouse\r\nChapter 3: The Bridge\r\n"
+                       "\r\nhr_bridge\r\n");
+    game.writeMapsFile(QStringLiteral("single.launcher"),
+                       "Single\ncooperative\nc\nu\np.jpg\nUnseen title\nonly_map");
+    QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    game.writeMapsFile(QStringLiteral("wide.launcher"),
+                       utf16.encode(QStringLiteral("Wide \u2615\r\nsurvival\r\n\r\n\r\n\r\n"
+                                                   "T1\r\nw1\r\nT2\r\nw2\r\n")));
+    game.writeMapsFile(QStringLiteral("same1.launcher"), "Same\ncooperative\none\n\n\n\nm1\n");
+    game.writeMapsFile(QStringLiteral("same2.launcher"), "Same\ncooperative\ntwo\n\n\n\nm2\n");
+    game.writeMapsFile(QStringLiteral("invalid.launcher"), "Invalid\nversus\nc\nu\np\nT\n\n");
+    const Entries made(game.path(),
+                       {"outside.txt", "left4dead/maps/link.launcher -> ../../outside.txt"},
+                       cooperative("Linked"));
+
+    const StartedWindow started(game.path());
+    QCOMPARE(started.catcher().boxes().size(), 0);
+    QCOMPARE(treeLines(started.tree()),
+             QStringList({
+                     "Cooperative",
+                     "  Linked||||m_Linked",
+                     "  Same|one|||m1",
+                     "  Same|two|||m2",
+                     "  Single|c|u|p.jpg|only_map",
+                     "Versus",
+                     "  Harbor Run|Tidewater Mappers|the web address|harbor_run.jpg",
+                     "    Chapter 1: The Docks|Tidewater Mappers|the web address|harbor_run.jpg|"
+                     "hr_docks",
+                     "    Chapter 2: The Lighthouse|Tidewater Mappers|the web address|"
+                     "harbor_run.jpg|hr_lighthouse",
+                     "Survival",
+                     "  Wide \u2615|||",
+                     "    T1||||w1",
+                     "    T2||||w2",
+             }));
+}
+
+void CatalogueTest::nonRegularEntriesAreNeverOpened()
+{
+    const GameFolder game;
+    game.writeMapsFile(QStringLiteral("b.launcher"), cooperative("Valid"));
+    const Entries made(
+            game.mapsPath(),
+            {"a.launcher|", "c.launcher -> a.launcher", "d.launcher -> /dev/null", "e.launcher/"});
+    const StartedWindow started(game.path());
+    QCOMPARE(made.fifoReaders(), 0);
+    QCOMPARE(started.catcher().boxes().size(), 0);
+    QCOMPARE(childNames(findRow(started.tree(), QStringLiteral("Cooperative"))),
+             QStringList("Valid"));
+}
+
+void CatalogueTest::manyMaps()
+{
+    const int count = 100000;
+    QByteArray text = "Long\nversus\nc\nu\np\n";
+    for (int i = 0; i < count; ++i)
+        text += "Title " + QByteArray::number(i) + "\nmap_" + QByteArray::number(i) + '\n';
+    const GameFolder game;
+    game.writeMapsFile(QStringLiteral("long.launcher"), text);
+    const StartedWindow started(game.path());
+    const QTreeWidgetItem *campaign = findRow(started.tree(), QStringLiteral("Versus/Long"));
+    QVERIFY(campaign);
+    QCOMPARE(campaign->childCount(), count);
+    QCOMPARE(rowColumns(campaign->child(count - 1)),
+             QStringList({"Title 99999", "c", "u", "p", "map_99999"}));
+}
+
+QUORVANE_TEST_MAIN(CatalogueTest, nullptr)
+#include "tst_catalogue.moc"
