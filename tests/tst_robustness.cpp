@@ -184,6 +184,102 @@ void clickAround(QTreeWidget *tree)
     }
 }
 
+// Every entry below `root`, the root included, a line each: its kind,
+// permissions, size and modification time, and a file's SHA-256 or a link's
+// target. Reading changes none of these; any write changes some.
+QStringList folderState(const QString &root)
+{
+    QStringList paths {root};
+    QDirIterator entries(root,
+                         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext())
+        paths.append(entries.next());
+    QStringList state;
+    for (const QString &path : paths) {
+        struct stat status
+        { };
+        if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+            qFatal("cannot stat %s", qPrintable(path));
+        QString content;
+        if (S_ISREG(status.st_mode)) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                qFatal("cannot read %s", qPrintable(path));
+            QCryptographicHash hash(QCryptographicHash::Sha256);
+            hash.addData(&file);
+            content = QString::fromLatin1(hash.result().toHex());
+        } else if (S_ISLNK(status.st_mode)) {
+            char target[4096];
+            const ssize_t length
+                    = ::readlink(QFile::encodeName(path).constData(), target, sizeof target);
+            content = QStringLiteral("-> ") + QFile::decodeName(QByteArray(target, int(length)));
+        }
+        state.append(QStringLiteral("%1 mode=%2 size=%3 mtime=%4.%5 %6")
+                             .arg(path.mid(root.size()))
+                             .arg(status.st_mode, 0, 8)
+                             .arg(status.st_size)
+                             .arg(status.st_mtim.tv_sec)
+                             .arg(status.st_mtim.tv_nsec, 9, 10, QLatin1Char('0'))
+                             .arg(content));
+    }
+    state.sort();
+    return state;
+}
+
+void copyFolder(const QString &from, const QString &to)
+{
+    QDirIterator entries(from, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QFileInfo entry(entries.next());
+        const QString target = to + entry.filePath().mid(from.size());
+        if (entry.isDir() ? !QDir().mkpath(target) : !QFile::copy(entry.filePath(), target))
+            qFatal("cannot copy %s", qPrintable(entry.filePath()));
+    }
+}
+
+// Whether user nobody may enter every folder on the way to `path`.
+bool reachableByOthers(const QString &path)
+{
+    for (QFileInfo folder(QFileInfo(path).absolutePath()); !folder.isRoot();
+         folder = QFileInfo(folder.absolutePath())) {
+        if (!folder.permission(QFileDevice::ExeOther))
+            return false;
+    }
+    return true;
+}
+
+// The child's side: what it sees of the catalogue, or a user's whole visit
+// that ends with a launch.
+int childAction(const QString &mode, Widget &window)
+{
+    auto *tree = window.findChild<QTreeWidget *>(QStringLiteral("CampaignList"));
+    if (mode == u"list") {
+        std::printf("uid: %u\nlocked readable: %d\n", unsigned(::geteuid()),
+                    int(QFileInfo(QStringLiteral("left4dead/maps/locked.launcher")).isReadable()));
+        for (int m = 0; m < tree->topLevelItemCount(); ++m) {
+            for (int c = 0; c < tree->topLevelItem(m)->childCount(); ++c)
+                std::printf("campaign: %s/%s\n", qPrintable(tree->topLevelItem(m)->text(0)),
+                            qPrintable(tree->topLevelItem(m)->child(c)->text(0)));
+        }
+        return 0;
+    }
+    // Every row, then a map row of a campaign with several, and Launch.
+    QTreeWidgetItem *launchRow = nullptr;
+    for (QTreeWidgetItemIterator row(tree); *row; ++row) {
+        clickRow(tree, *row);
+        if (!launchRow && (*row)->parent() && (*row)->parent()->parent())
+            launchRow = *row;
+    }
+    if (!launchRow)
+        return 2;
+    clickRow(tree, launchRow);
+    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("LaunchButton")),
+                      Qt::LeftButton);
+    return 3;
+}
+
 } // namespace
 
 class RobustnessTest : public QObject
@@ -195,6 +291,8 @@ private slots:
     void badLauncherEntries();
     void badPictures_data();
     void badPictures();
+    void unreadableLauncherFile();
+    void leavesTheGameFolderAsItWas();
 };
 
 void RobustnessTest::badLauncherEntries_data()
@@ -430,5 +528,62 @@ void RobustnessTest::badPictures()
     QVERIFY(window.findChild<QPushButton *>(QStringLiteral("LaunchButton"))->isEnabled());
 }
 
-QUORVANE_TEST_MAIN(RobustnessTest, nullptr)
+void RobustnessTest::unreadableLauncherFile()
+{
+    GameFolder game;
+    const QString locked
+            = game.writeMapsFile(QStringLiteral("locked.launcher"), launcher("Locked"));
+    game.writeMapsFile(QStringLiteral("zz_control.launcher"), controlLauncher);
+    QVERIFY(QFile::setPermissions(locked, {}));
+
+    // Root may read any file, so then the child runs as nobody, who must be
+    // able to reach the test program and the game folder.
+    ChildUser user = ChildUser::Same;
+    if (::geteuid() == 0) {
+        if (!reachableByOthers(QCoreApplication::applicationFilePath()))
+            QSKIP("the test program lies in a folder that user nobody cannot enter");
+        QVERIFY(QFile::setPermissions(game.path(),
+                                      QFile::permissions(game.path()) | QFileDevice::ReadOther
+                                              | QFileDevice::ExeOther));
+        user = ChildUser::Nobody;
+    }
+    const ChildRun run = runChild(QStringLiteral("list"), game.path(),
+                                  environmentWithHome(game.path()), 30000, user);
+    QVERIFY2(run.finished && !run.crashed, run.errors.constData());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.lines.value(0), QStringLiteral("constructed"));
+    QCOMPARE(run.lines.value(1), QStringLiteral("shown"));
+    QVERIFY(run.lines.value(2) != QStringLiteral("uid: 0"));
+    QCOMPARE(run.lines.mid(3),
+             QStringList({QStringLiteral("locked readable: 0"),
+                          QStringLiteral("campaign: Survival/Control")}));
+}
+
+void RobustnessTest::leavesTheGameFolderAsItWas()
+{
+    GameFolder game;
+    copyFolder(QFileInfo(stubGamePath()).absolutePath() + QStringLiteral("/left4dead/maps"),
+               game.mapsPath());
+    QVERIFY(QDir(game.mapsPath()).mkdir(QStringLiteral("folder.launcher")));
+    makeLink(QStringLiteral("missing.launcher"),
+             QDir(game.mapsPath()).filePath(QStringLiteral("dangling.launcher")));
+    // The game in this folder hands over to a stub elsewhere, which keeps
+    // its record there: the game folder itself must not change at all.
+    const GameFolder recorder;
+    game.writeGame(
+            "#!/bin/sh\nexec '"
+            + QFile::encodeName(QDir(recorder.path()).filePath(QStringLiteral("left4dead.exe")))
+            + "' \"$@\"\n");
+    const QStringList before = folderState(game.path());
+
+    const ChildRun run = runChild(QStringLiteral("visit"), game.path());
+    QVERIFY2(run.finished && !run.crashed, run.errors.constData());
+    QCOMPARE(run.exitCode, 0);
+    const std::optional<QStringList> record = recorder.waitForRecord();
+    QVERIFY(record);
+    QVERIFY(record->contains(QStringLiteral("+map")));
+    QCOMPARE(folderState(game.path()), before);
+}
+
+QUORVANE_TEST_MAIN(RobustnessTest, childAction)
 #include "tst_robustness.moc"

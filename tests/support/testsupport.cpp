@@ -17,6 +17,8 @@
 #include <cstdio>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -275,13 +277,23 @@ QByteArray pictureBytes(QSize size, const char *format)
 }
 
 ChildRun runChild(const QString &mode, const QString &workingFolder,
-                  const QProcessEnvironment &environment, int timeoutMs)
+                  const QProcessEnvironment &environment, int timeoutMs, ChildUser user)
 {
     QProcess child;
     child.setProgram(QCoreApplication::applicationFilePath());
     child.setArguments({QStringLiteral("--child"), mode});
     child.setWorkingDirectory(workingFolder);
     child.setProcessEnvironment(environment);
+    if (user == ChildUser::Nobody) {
+        const passwd *nobody = ::getpwnam("nobody");
+        if (!nobody)
+            qFatal("there is no user nobody");
+        // Between fork and exec only async-signal-safe calls; a failed switch ends the child.
+        child.setChildProcessModifier([uid = nobody->pw_uid, gid = nobody->pw_gid] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+                ::_exit(126);
+        });
+    }
     child.start();
     ChildRun run;
     run.finished = child.waitForFinished(timeoutMs);

@@ -174,11 +174,14 @@ struct ChildRun
     QByteArray errors;
 };
 
+// Who a child runs as: the same user, or user nobody (which needs root).
+enum class ChildUser { Same, Nobody };
+
 // Starts this test executable again with "--child MODE", in `workingFolder`
 // with `environment`, and waits up to `timeoutMs` for it to end.
 ChildRun runChild(const QString &mode, const QString &workingFolder,
                   const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
-                  int timeoutMs = 30000);
+                  int timeoutMs = 30000, ChildUser user = ChildUser::Same);
 
 // The environment of the tests with HOME pointed at `home` (or removed when
 // `home` is null).
