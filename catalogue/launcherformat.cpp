@@ -1,6 +1,7 @@
 #include "launcherformat.h"
 
 #include <QIODevice>
+#include <QStringDecoder>
 #include <QTextStream>
 
 // Indexed by CampaignMode.
@@ -25,13 +26,18 @@ namespace {
 
 // Hands out the file's lines one by one, counting them. Lines end at a line
 // feed or at the end of the file; carriage returns are dropped wherever they
-// stand. The text is read in chunks, so a long line is held once, not twice
+// stand. A stream is read in chunks, so a long line is held once, not twice
 // as QTextStream::readLine() holds it.
 class LineReader
 {
 public:
     explicit LineReader(QTextStream &in)
-        : in(in)
+        : in(&in)
+    { }
+
+    // The whole text at once.
+    explicit LineReader(const QString &text)
+        : chunk(text)
     { }
 
     QString next()
@@ -42,7 +48,11 @@ public:
         while (!current.pastEnd) {
             const qsizetype end = chunk.indexOf(u'\n', offset);
             if (end >= 0) {
-                line += QStringView(chunk).sliced(offset, end - offset);
+                // A line within one chunk is copied once, to a string of its size.
+                if (line.isNull())
+                    line = QStringView(chunk).sliced(offset, end - offset).toString();
+                else
+                    line += QStringView(chunk).sliced(offset, end - offset);
                 offset = end + 1;
                 break;
             }
@@ -63,13 +73,15 @@ private:
     {
         if (offset < chunk.size())
             return true;
-        chunk = in.read(chunkLength);
+        if (!in)
+            return false;
+        chunk = in->read(chunkLength);
         offset = 0;
         return !chunk.isEmpty();
     }
 
     static constexpr qint64 chunkLength = 1 << 16;
-    QTextStream &in;
+    QTextStream *in = nullptr;
     QString chunk;
     qsizetype offset = 0;
     LauncherLine current;
@@ -87,11 +99,9 @@ std::optional<CampaignMode> modeOfModeLine(const QString &line)
     return std::nullopt;
 }
 
-} // namespace
-
-LauncherReading parseLauncher(QTextStream &in)
+// The format's rules, line by line.
+LauncherReading parseLines(LineReader &lines)
 {
-    LineReader lines(in);
     LauncherCampaign campaign;
     campaign.name = lines.next();
     if (campaign.name.isEmpty())
@@ -118,15 +128,32 @@ LauncherReading parseLauncher(QTextStream &in)
     return campaign;
 }
 
+} // namespace
+
+LauncherReading parseLauncher(QTextStream &in)
+{
+    LineReader lines(in);
+    return parseLines(lines);
+}
+
 LauncherReading parseLauncherText(const QString &text)
 {
-    QString shared = text;
-    QTextStream in(&shared, QIODevice::ReadOnly);
-    return parseLauncher(in);
+    LineReader lines(text);
+    return parseLines(lines);
 }
 
 LauncherReading readLauncher(QIODevice &device)
 {
+    // A file of a launcher file's usual size is decoded at once, as the
+    // stream below decodes it: one stream costs more than reading the file.
+    // Larger ones are streamed, read no further than the verdict needs.
+    constexpr qint64 wholeFileLimit = 1 << 16;
+    if (!device.isSequential() && device.bytesAvailable() <= wholeFileLimit) {
+        const QByteArray bytes = device.readAll();
+        QStringDecoder decoder(
+                QStringConverter::encodingForData(bytes).value_or(QStringConverter::System));
+        return parseLauncherText(decoder.decode(bytes));
+    }
     QTextStream in(&device);
     in.setEncoding(QStringConverter::System);
     in.setAutoDetectUnicode(true);
