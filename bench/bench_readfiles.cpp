@@ -17,7 +17,7 @@ int main(int argc, char *argv[])
     maps.setNameFilters({QStringLiteral("*.launcher")});
     long long bytes = 0;
     for (const QFileInfo &entry : maps.entryInfoList()) {
-        QFile file(entry.absoluteFilePath());
+        QFile file(entry.filePath());
         file.open(QIODevice::ReadOnly);
         bytes += file.readAll().size();
         file.close();

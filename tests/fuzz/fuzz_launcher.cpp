@@ -1,8 +1,8 @@
 // Fuzzes the launcher-file reader with whole files as bytes. Beyond crashes,
 // hangs and sanitizer faults it checks that an accepted campaign keeps the
 // format's rules, that writing it out again reads back the same, and that
-// reading through the stream, in buffers and slices, agrees with reading the
-// text decoded at once.
+// a file decoded whole reads as the stream reads it in chunks, and as its
+// text decoded apart.
 #include "catalogue/launcherformat.h"
 #include "fuzzcheck.h"
 
@@ -49,6 +49,18 @@ bool startsWithByteOrderMark(const QByteArray &bytes)
             || bytes.startsWith("\xff\xfe") || bytes.startsWith(QByteArray("\0\0\xfe\xff", 4));
 }
 
+// The launcher's reading of a file through the stream alone, chunk by chunk,
+// however small the file.
+LauncherReading streamedReading(QByteArray &bytes)
+{
+    QBuffer device(&bytes);
+    device.open(QIODevice::ReadOnly);
+    QTextStream in(&device);
+    in.setEncoding(QStringConverter::System);
+    in.setAutoDetectUnicode(true);
+    return parseLauncher(in);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -58,6 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QBuffer device(&bytes);
     device.open(QIODevice::ReadOnly);
     const LauncherReading reading = readLauncher(device);
+
+    // A small file is decoded whole; it must read as the stream reads it.
+    FUZZ_CHECK(sameReading(reading, streamedReading(bytes)));
 
     // Without a byte-order mark the file is read as UTF-8 here. The decoder
     // keeps state as the stream's does: an incomplete sequence at the very
