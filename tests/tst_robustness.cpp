@@ -331,6 +331,12 @@ void RobustnessTest::badLauncherEntries_data()
     QTest::newRow("Windows-1252 bytes: loaded with replacement characters")
             << MakeInput(file("a.launcher", launcher("Caf\xe9 \x93Noir\x94")))
             << QString::fromUtf8("Caf\xe9 \x93Noir\x94") << 0;
+    // Found by fuzzing: the stream that reads large files decodes 16 KiB at a
+    // time and lost the character after a broken sequence on that edge.
+    const QByteArray acrossTheEdge = QByteArray(16382, 'n') + "\xe2\x82Z";
+    QTest::newRow("invalid UTF-8 across 16 KiB: loaded, nothing lost")
+            << MakeInput(file("a.launcher", launcher(acrossTheEdge)))
+            << QString::fromUtf8(acrossTheEdge) << 0;
     QTest::newRow("Windows-1252 byte in the mode line: skipped")
             << MakeInput(file("a.launcher", "Name\nCoop\xe9rative\n\n\n\nT\nmap01\n")) << skipped
             << 0;
