@@ -146,13 +146,18 @@ LauncherReading readLauncher(QIODevice &device)
 {
     // A file of a launcher file's usual size is decoded at once, as the
     // stream below decodes it: one stream costs more than reading the file.
-    // Larger ones are streamed, read no further than the verdict needs.
+    // Larger ones are streamed, read no further than the verdict needs. The
+    // size is not asked for: that costs a system call, as much as the read.
     constexpr qint64 wholeFileLimit = 1 << 16;
-    if (!device.isSequential() && device.bytesAvailable() <= wholeFileLimit) {
-        const QByteArray bytes = device.readAll();
-        QStringDecoder decoder(
-                QStringConverter::encodingForData(bytes).value_or(QStringConverter::System));
-        return parseLauncherText(decoder.decode(bytes));
+    if (!device.isSequential()) {
+        const qint64 start = device.pos();
+        const QByteArray bytes = device.read(wholeFileLimit + 1);
+        if (bytes.size() <= wholeFileLimit) {
+            QStringDecoder decoder(
+                    QStringConverter::encodingForData(bytes).value_or(QStringConverter::System));
+            return parseLauncherText(decoder.decode(bytes));
+        }
+        device.seek(start);
     }
     QTextStream in(&device);
     in.setEncoding(QStringConverter::System);
