@@ -38,6 +38,7 @@ public:
     // The whole text at once.
     explicit LineReader(const QString &text)
         : chunk(text)
+        , chunkHasCarriageReturn(text.contains(u'\r'))
     { }
 
     QString next()
@@ -61,7 +62,8 @@ public:
             if (!fill())
                 break;
         }
-        line.remove(u'\r');
+        if (chunkHasCarriageReturn)
+            line.remove(u'\r');
         return line;
     }
 
@@ -77,12 +79,17 @@ private:
             return false;
         chunk = in->read(chunkLength);
         offset = 0;
+        // It stays on: a line may span chunks.
+        chunkHasCarriageReturn = chunkHasCarriageReturn || chunk.contains(u'\r');
         return !chunk.isEmpty();
     }
 
     static constexpr qint64 chunkLength = 1 << 16;
     QTextStream *in = nullptr;
     QString chunk;
+    // Whether any chunk read so far holds a carriage return: most files have
+    // none, and looking in each line costs as much as finding its end.
+    bool chunkHasCarriageReturn = false;
     qsizetype offset = 0;
     LauncherLine current;
 };
