@@ -146,7 +146,7 @@ void warm(const QString &folder)
     }
 }
 
-long long median(QList<long long> values)
+template<typename Number> Number median(QList<Number> values)
 {
     std::sort(values.begin(), values.end());
     const qsizetype middle = values.size() / 2;
@@ -167,7 +167,7 @@ QString mebibytes(long long kib)
 
 int main(int argc, char *argv[])
 {
-    const int rounds = argc > 1 ? std::atoi(argv[1]) : 15;
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 25;
     if (rounds < 1)
         fail(QStringLiteral("usage: bench_runner [ROUNDS]"));
     const QString binaries = QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath();
@@ -237,28 +237,53 @@ int main(int argc, char *argv[])
         }
     };
 
+    // Each figure compares runs made right after one another, so that the
+    // machine's slower and faster spells fall on both of its sides alike: a
+    // figure is the median of its ratios round by round. Round 0 warms
+    // binaries and caches and is not counted; each round starts at another
+    // group and another kind within each group.
+    enum Figure { LoadSmall, LoadLarge, StartUp, LaunchEnd, FigureCount };
+    const QList<QList<int>> groups = {{Empty, Small, ReadSmall},
+                                      {Empty, Large, ReadLarge},
+                                      {Empty, Bare},
+                                      {Launch, ForkExec}};
     QMap<int, QList<long long>> times;
     QMap<int, QList<long long>> memory;
     QMap<int, long long> counts;
-    // Round 0 warms binaries and caches and is not counted; each round after
-    // it starts at another kind, so no kind always follows the same one.
+    QList<double> figures[FigureCount];
     for (int round = 0; round <= rounds; ++round) {
         std::fprintf(stderr, "\rround %d of %d", round, rounds);
-        for (int step = 0; step < KindCount; ++step) {
-            const int kind = (step + round) % KindCount;
-            const Run run = measure(kind);
+        for (qsizetype g = 0; g < groups.size(); ++g) {
+            const qsizetype figure = (g + round) % groups.size();
+            const QList<int> &group = groups[figure];
+            QMap<int, double> now;
+            for (qsizetype step = 0; step < group.size(); ++step) {
+                const int kind = group[(step + round) % group.size()];
+                const Run run = measure(kind);
+                long long time = 0;
+                if (kind == ReadSmall || kind == ReadLarge)
+                    time = run.values.value(0);
+                else if (kind == Launch || kind == ForkExec)
+                    time = run.endNs - run.values.value(0);
+                else
+                    time = run.values.value(0) - run.startNs;
+                now[kind] = double(time);
+                if (round == 0)
+                    continue;
+                times[kind].append(time);
+                memory[kind].append(run.maxRssKiB);
+                counts[kind] = run.values.value(1);
+            }
             if (round == 0)
                 continue;
-            long long time = 0;
-            if (kind == ReadSmall || kind == ReadLarge)
-                time = run.values.value(0);
-            else if (kind == Launch || kind == ForkExec)
-                time = run.endNs - run.values.value(0);
+            if (figure == LoadSmall)
+                figures[figure].append((now[Small] - now[Empty]) / now[ReadSmall]);
+            else if (figure == LoadLarge)
+                figures[figure].append((now[Large] - now[Empty]) / now[ReadLarge]);
+            else if (figure == StartUp)
+                figures[figure].append(now[Empty] / now[Bare]);
             else
-                time = run.values.value(0) - run.startNs;
-            times[kind].append(time);
-            memory[kind].append(run.maxRssKiB);
-            counts[kind] = run.values.value(1);
+                figures[figure].append(now[Launch] / now[ForkExec]);
         }
     }
     std::fputs("\n", stderr);
@@ -286,24 +311,24 @@ int main(int argc, char *argv[])
 
     std::printf(
             "| Figure | Quorvane | Reference | Result | Target | |\n|---|---|---|---|---|---|\n");
-    for (const auto &[kind, read, size] :
-         {std::tuple {Small, ReadSmall, QStringLiteral("1,000")},
-          std::tuple {Large, ReadLarge, QStringLiteral("10,000")}}) {
-        const long long load = t(kind) - t(Empty);
-        const double result = double(load) / double(t(read));
+    for (const auto &[figure, kind, read, size] :
+         {std::tuple {LoadSmall, Small, ReadSmall, QStringLiteral("1,000")},
+          std::tuple {LoadLarge, Large, ReadLarge, QStringLiteral("10,000")}}) {
+        const double result = median(figures[figure]);
         row(QStringLiteral("P1 loading %1 launcher files (%2 campaigns shown)")
                     .arg(size)
                     .arg(counts[kind]),
             QStringLiteral("%1 (%2 - %3 start-up)")
-                    .arg(milliseconds(load), milliseconds(t(kind)), milliseconds(t(Empty))),
+                    .arg(milliseconds(t(kind) - t(Empty)), milliseconds(t(kind)),
+                         milliseconds(t(Empty))),
             milliseconds(t(read)) + QStringLiteral(" (QFile listing and reads)"), result,
             ratio(result), 1.3, QStringLiteral("<= 1.30x"));
     }
-    const double startUp = double(t(Empty)) / double(t(Bare));
+    const double startUp = median(figures[StartUp]);
     row(QStringLiteral("P2 start-up to window shown, game found, no campaign"),
         milliseconds(t(Empty)), milliseconds(t(Bare)) + QStringLiteral(" (bare form)"), startUp,
         ratio(startUp), 1.10, QStringLiteral("<= 1.10x"));
-    const double launchRatio = double(t(Launch)) / double(t(ForkExec));
+    const double launchRatio = median(figures[LaunchEnd]);
     row(QStringLiteral("P3 press of Launch to Quorvane's end"), milliseconds(t(Launch)),
         milliseconds(t(ForkExec)) + QStringLiteral(" (fork and exec)"), launchRatio,
         ratio(launchRatio), 1.2, QStringLiteral("<= 1.20x"));
@@ -311,7 +336,8 @@ int main(int argc, char *argv[])
     row(QStringLiteral("P4 peak memory, 10,000 launcher files"), mebibytes(m(Large)),
         mebibytes(m(Bare)) + QStringLiteral(" (bare form)"), double(extra) / 1024.0,
         u'+' + mebibytes(extra), 30.0, QStringLiteral("<= +30 MiB"));
-    std::printf("\nMedians of %d interleaved rounds; start-up without a campaign peaks at %s.\n",
+    std::printf("\nResults: medians over %d rounds of the ratio within a round; times and"
+                " memory: medians of each side. Start-up without a campaign peaks at %s.\n",
                 rounds, qPrintable(mebibytes(m(Empty))));
     return 0;
 }
