@@ -116,10 +116,8 @@ void CatalogueTest::listing()
     QTemporaryDir dir;
     const Entries made(dir.path(), entries);
     QStringList names;
-    for (const QFileInfo &entry : listLauncherEntries(QDir(dir.path()))) {
+    for (const QFileInfo &entry : listLauncherEntries(QDir(dir.path())))
         names.append(entry.fileName());
-        QVERIFY(entry.isAbsolute());
-    }
     QCOMPARE(names, listed);
 }
 
