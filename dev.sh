@@ -3,6 +3,13 @@
 #   ./dev.sh demo   install what is missing, build, start Quorvane on demo/
 #   ./dev.sh test   install what is missing, build, run every test, then again
 #                   under AddressSanitizer and UndefinedBehaviorSanitizer
+#   ./dev.sh fuzz [SECONDS]
+#                   build the libFuzzer targets with clang (build/fuzz) and run
+#                   each for SECONDS (default 600), both at once; `test` runs
+#                   them for 30 seconds
+#   ./dev.sh bench [ROUNDS]
+#                   install what is missing, build in Release, print the
+#                   benchmark table (bench/run.sh)
 #   ./dev.sh screenshot
 #                   install what is missing, build, take docs/screenshot.png of
 #                   Quorvane on demo/ in a real window on a private X display
@@ -39,6 +46,42 @@ build() {
   cmake --build "$dir" --parallel "$jobs"
 }
 
+# fuzz SECONDS: every fuzz target at once, seeded from the demo's launcher
+# files and the picture names they give; the corpus grows in build/fuzz.
+fuzz() {
+  local seconds=$1 dir=$top/build/fuzz
+  cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+    -DQUORVANE_FUZZ=ON -DQUORVANE_TESTS=OFF >/dev/null
+  cmake --build "$dir" --parallel "$jobs" --target fuzz_launcher fuzz_picturename
+  mkdir -p "$dir/seeds/picturename" "$dir/artifacts"
+  local file
+  for file in "$top"/demo/left4dead/maps/*.launcher; do
+    sed -n 5p "$file" >"$dir/seeds/picturename/$(basename "$file" .launcher)"
+  done
+  local target pids=() targets=(launcher picturename)
+  local -A seeds=([launcher]="$top/demo/left4dead/maps" [picturename]="$dir/seeds/picturename")
+  for target in "${targets[@]}"; do
+    mkdir -p "$dir/corpus/$target"
+    "$dir/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+      -print_final_stats=1 -dict="$top/tests/fuzz/$target.dict" \
+      -artifact_prefix="$dir/artifacts/$target-" "$dir/corpus/$target" "${seeds[$target]}" \
+      >"$dir/$target.log" 2>&1 &
+    pids+=($!)
+  done
+  local failed=0 i
+  for i in "${!targets[@]}"; do
+    target=${targets[$i]}
+    if wait "${pids[$i]}"; then
+      echo "fuzz_$target: $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$dir/$target.log"), no fault found"
+    else
+      failed=1
+      tail -n 60 "$dir/$target.log"
+      echo "fuzz_$target: FAULT FOUND, input kept in $dir/artifacts/ (log: $dir/$target.log)"
+    fi
+  done
+  return $failed
+}
+
 case "${1:-}" in
   demo)
     install_missing
@@ -52,6 +95,15 @@ case "${1:-}" in
     ctest --test-dir "$top/build/debug" --output-on-failure --parallel "$jobs"
     build "$top/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DQUORVANE_SANITIZE=ON
     ctest --test-dir "$top/build/sanitize" --output-on-failure --parallel "$jobs"
+    fuzz 30
+    ;;
+  fuzz)
+    install_missing
+    fuzz "${2:-600}"
+    ;;
+  bench)
+    install_missing
+    exec "$top/bench/run.sh" "${@:2}"
     ;;
   screenshot)
     install_missing
@@ -61,7 +113,7 @@ case "${1:-}" in
       --screenshot "$top/docs/screenshot.png" "$top/demo"
     ;;
   *)
-    echo "usage: $0 demo|test|screenshot" >&2
+    echo "usage: $0 demo|test|fuzz [SECONDS]|bench [ROUNDS]|screenshot" >&2
     exit 2
     ;;
 esac

@@ -1,6 +1,7 @@
 #include "launcherformat.h"
 
 #include <QIODevice>
+#include <QStringDecoder>
 #include <QTextStream>
 
 // Indexed by CampaignMode.
@@ -25,13 +26,19 @@ namespace {
 
 // Hands out the file's lines one by one, counting them. Lines end at a line
 // feed or at the end of the file; carriage returns are dropped wherever they
-// stand. The text is read in chunks, so a long line is held once, not twice
+// stand. A stream is read in chunks, so a long line is held once, not twice
 // as QTextStream::readLine() holds it.
 class LineReader
 {
 public:
     explicit LineReader(QTextStream &in)
-        : in(in)
+        : in(&in)
+    { }
+
+    // The whole text at once.
+    explicit LineReader(const QString &text)
+        : chunk(text)
+        , chunkHasCarriageReturn(text.contains(u'\r'))
     { }
 
     QString next()
@@ -42,7 +49,11 @@ public:
         while (!current.pastEnd) {
             const qsizetype end = chunk.indexOf(u'\n', offset);
             if (end >= 0) {
-                line += QStringView(chunk).sliced(offset, end - offset);
+                // A line within one chunk is copied once, to a string of its size.
+                if (line.isNull())
+                    line = QStringView(chunk).sliced(offset, end - offset).toString();
+                else
+                    line += QStringView(chunk).sliced(offset, end - offset);
                 offset = end + 1;
                 break;
             }
@@ -51,7 +62,8 @@ public:
             if (!fill())
                 break;
         }
-        line.remove(u'\r');
+        if (chunkHasCarriageReturn)
+            line.remove(u'\r');
         return line;
     }
 
@@ -63,14 +75,21 @@ private:
     {
         if (offset < chunk.size())
             return true;
-        chunk = in.read(chunkLength);
+        if (!in)
+            return false;
+        chunk = in->read(chunkLength);
         offset = 0;
+        // It stays on: a line may span chunks.
+        chunkHasCarriageReturn = chunkHasCarriageReturn || chunk.contains(u'\r');
         return !chunk.isEmpty();
     }
 
     static constexpr qint64 chunkLength = 1 << 16;
-    QTextStream &in;
+    QTextStream *in = nullptr;
     QString chunk;
+    // Whether any chunk read so far holds a carriage return: most files have
+    // none, and looking in each line costs as much as finding its end.
+    bool chunkHasCarriageReturn = false;
     qsizetype offset = 0;
     LauncherLine current;
 };
@@ -89,9 +108,9 @@ std::optional<CampaignMode> modeOfModeLine(const QString &line)
     return std::nullopt;
 }
 
-LauncherReading parseLauncher(QTextStream &in)
+// The format's rules, line by line.
+static LauncherReading parseLines(LineReader &lines)
 {
-    LineReader lines(in);
     LauncherCampaign campaign;
     campaign.name = lines.next();
     if (campaign.name.isEmpty())
@@ -120,15 +139,35 @@ LauncherReading parseLauncher(QTextStream &in)
     return campaign;
 }
 
+LauncherReading parseLauncher(QTextStream &in)
+{
+    LineReader lines(in);
+    return parseLines(lines);
+}
+
 LauncherReading parseLauncherText(const QString &text)
 {
-    QString shared = text;
-    QTextStream in(&shared, QIODevice::ReadOnly);
-    return parseLauncher(in);
+    LineReader lines(text);
+    return parseLines(lines);
 }
 
 LauncherReading readLauncher(QIODevice &device)
 {
+    // A file of a launcher file's usual size is decoded at once, as the
+    // stream below decodes it: one stream costs more than reading the file.
+    // Larger ones are streamed, read no further than the verdict needs. The
+    // size is not asked for: that costs a system call, as much as the read.
+    constexpr qint64 wholeFileLimit = 1 << 16;
+    if (!device.isSequential()) {
+        const qint64 start = device.pos();
+        const QByteArray bytes = device.read(wholeFileLimit + 1);
+        if (bytes.size() <= wholeFileLimit) {
+            QStringDecoder decoder(
+                    QStringConverter::encodingForData(bytes).value_or(QStringConverter::System));
+            return parseLauncherText(decoder.decode(bytes));
+        }
+        device.seek(start);
+    }
     QTextStream in(&device);
     in.setEncoding(QStringConverter::System);
     in.setAutoDetectUnicode(true);

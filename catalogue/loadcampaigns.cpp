@@ -9,29 +9,39 @@
 void Widget::loadCampaigns()
 {
     ui->CampaignList->clear();
-    const auto addModeRow = [this](CampaignMode mode) {
-        auto *row = new QTreeWidgetItem(QStringList(modeRowText(mode)));
-        ui->CampaignList->addTopLevelItem(row);
-        return row;
+    cooperativeItem = new QTreeWidgetItem(QStringList(modeRowText(CampaignMode::Cooperative)));
+    versusItem = new QTreeWidgetItem(QStringList(modeRowText(CampaignMode::Versus)));
+    survivalItem = new QTreeWidgetItem(QStringList(modeRowText(CampaignMode::Survival)));
+    // The mode rows join the tree once their campaigns are in: appended to a
+    // row of the tree, each campaign would be one insertion into the tree's
+    // model, which costs more than reading its file. Nothing can look at the
+    // tree in between, and the rows are in it before any message.
+    const auto addModeRows = [this] {
+        ui->CampaignList->addTopLevelItems({cooperativeItem, versusItem, survivalItem});
     };
-    cooperativeItem = addModeRow(CampaignMode::Cooperative);
-    versusItem = addModeRow(CampaignMode::Versus);
-    survivalItem = addModeRow(CampaignMode::Survival);
 
     const std::optional<QDir> maps = findMapsFolder(gameDir);
     if (!maps) {
+        addModeRows();
         showError(tr("Incorrect Left 4 Dead folder"));
         return;
     }
-    const QFileInfoList entries = listLauncherEntries(*maps);
+    QFileInfoList entries = listLauncherEntries(*maps);
     if (entries.isEmpty()) {
+        addModeRows();
         showError(tr("No Launcher files found"));
         return;
     }
-    for (const QFileInfo &entry : entries) {
+    // Each entry is let go once read: a large listing weighs as much as a
+    // good part of the rows that it yields. Its absolute path is the maps
+    // folder's, computed once, and its name.
+    const QString folder = maps->absolutePath() + u'/';
+    while (!entries.isEmpty()) {
+        const QFileInfo entry = entries.takeFirst();
         if (isLauncherFile(entry))
-            readLauncherFile(entry.absoluteFilePath());
+            readLauncherFile(folder + entry.fileName());
     }
+    addModeRows();
 }
 
 void Widget::readLauncherFile(const QString &path)
@@ -45,17 +55,39 @@ void Widget::readLauncherFile(const QString &path)
     if (!campaign)
         return;
 
-    const QStringList shared = {campaign->creator, campaign->webAddress, campaign->pictureFile};
-    QStringList columns = QStringList(campaign->name) + shared;
-    if (campaign->maps.size() == 1)
-        columns.append(campaign->maps.first().name);
-    auto *campaignRow = new QTreeWidgetItem(columns);
-    if (campaign->maps.size() > 1) {
+    // Rows are made as copies of blank rows, given their texts: copies share
+    // what they hold alike, here the per-column data of roles other than the
+    // text, and the creator, web address and picture file of the campaign.
+    // Made from a list of texts, each row would hold its own.
+    static const QTreeWidgetItem blankCampaignRow(QStringList(4, QString()));
+    static const QTreeWidgetItem blankMapRow(QStringList(5, QString()));
+    const auto withTexts = [](const QTreeWidgetItem &blank, const QStringList &texts) {
+        auto *row = new QTreeWidgetItem(blank);
+        for (int column = 0; column < texts.size(); ++column)
+            row->setText(column, texts[column]);
+        return row;
+    };
+    QTreeWidgetItem mapRowModel(blankMapRow);
+    mapRowModel.setText(1, campaign->creator);
+    mapRowModel.setText(2, campaign->webAddress);
+    mapRowModel.setText(3, campaign->pictureFile);
+    const auto mapRow = [&mapRowModel](const QString &title, const QString &mapName) {
+        auto *row = new QTreeWidgetItem(mapRowModel);
+        row->setText(0, title);
+        row->setText(4, mapName);
+        return row;
+    };
+    QTreeWidgetItem *campaignRow = nullptr;
+    if (campaign->maps.size() == 1) {
+        campaignRow = mapRow(campaign->name, campaign->maps.first().name);
+    } else {
+        campaignRow = withTexts(
+                blankCampaignRow,
+                {campaign->name, campaign->creator, campaign->webAddress, campaign->pictureFile});
         QList<QTreeWidgetItem *> mapRows;
         mapRows.reserve(campaign->maps.size());
         for (const MapPair &map : campaign->maps)
-            mapRows.append(
-                    new QTreeWidgetItem(QStringList(map.title) + shared + QStringList(map.name)));
+            mapRows.append(mapRow(map.title, map.name));
         campaignRow->addChildren(mapRows);
     }
 

@@ -51,12 +51,15 @@ void Widget::on_LaunchButton_clicked()
     game.setProgram(gameDir.absoluteFilePath(QStringLiteral("left4dead.exe")));
     game.setArguments(gameArguments(launchRow->text(4), modeRow->text(0), checkedDifficulty(*ui),
                                     checkedCharacter(*ui)));
-    // Detached and off our pipes, the game outlives us: a write to a pipe whose
-    // reader has ended would kill it. Working folder and environment are ours.
+    // Off our pipes, the game outlives us: a write to a pipe whose reader has
+    // ended would kill it. Working folder and environment are ours.
     game.setStandardInputFile(QProcess::nullDevice());
     game.setStandardOutputFile(QProcess::nullDevice());
     game.setStandardErrorFile(QProcess::nullDevice());
-    // It returns once the game runs or cannot start; a failed start goes unreported.
-    game.startDetached();
+    // One fork, where a detached start forks twice: a fork copies the whole
+    // window's memory map. The result of the wait goes unreported, and the
+    // object is never destroyed, so nothing stops the game when we end.
+    game.start();
+    game.waitForStarted(1000);
     std::exit(0);
 }

@@ -17,6 +17,8 @@
 #include <cstdio>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -276,13 +278,23 @@ QByteArray pictureBytes(QSize size, const char *format)
 
 ChildRun runProgram(const QString &program, const QStringList &arguments,
                     const QString &workingFolder, const QProcessEnvironment &environment,
-                    int timeoutMs)
+                    int timeoutMs, ChildUser user)
 {
     QProcess child;
     child.setProgram(program);
     child.setArguments(arguments);
     child.setWorkingDirectory(workingFolder);
     child.setProcessEnvironment(environment);
+    if (user == ChildUser::Nobody) {
+        const passwd *nobody = ::getpwnam("nobody");
+        if (!nobody)
+            qFatal("there is no user nobody");
+        // Between fork and exec only async-signal-safe calls; a failed switch ends the child.
+        child.setChildProcessModifier([uid = nobody->pw_uid, gid = nobody->pw_gid] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+                ::_exit(126);
+        });
+    }
     child.start();
     ChildRun run;
     run.finished = child.waitForFinished(timeoutMs);
@@ -298,10 +310,10 @@ ChildRun runProgram(const QString &program, const QStringList &arguments,
 }
 
 ChildRun runChild(const QString &mode, const QString &workingFolder,
-                  const QProcessEnvironment &environment, int timeoutMs)
+                  const QProcessEnvironment &environment, int timeoutMs, ChildUser user)
 {
     return runProgram(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), mode},
-                      workingFolder, environment, timeoutMs);
+                      workingFolder, environment, timeoutMs, user);
 }
 
 QProcessEnvironment environmentWithHome(const QString &home)

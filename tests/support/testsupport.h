@@ -174,17 +174,20 @@ struct ChildRun
     QByteArray errors;
 };
 
-// Starts `program` with `arguments` in `workingFolder` with `environment`, and
-// waits up to `timeoutMs` for it to end.
+// Who a child runs as: the same user, or user nobody (which needs root).
+enum class ChildUser { Same, Nobody };
+
+// Starts `program` with `arguments` in `workingFolder` with `environment`, as
+// `user`, and waits up to `timeoutMs` for it to end.
 ChildRun
 runProgram(const QString &program, const QStringList &arguments, const QString &workingFolder,
            const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
-           int timeoutMs = 30000);
+           int timeoutMs = 30000, ChildUser user = ChildUser::Same);
 
 // Runs this test executable again with "--child MODE" (see childMain).
 ChildRun runChild(const QString &mode, const QString &workingFolder,
                   const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
-                  int timeoutMs = 30000);
+                  int timeoutMs = 30000, ChildUser user = ChildUser::Same);
 
 // The environment of the tests with HOME pointed at `home` (or removed when
 // `home` is null).

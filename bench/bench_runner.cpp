@@ -1,0 +1,343 @@
+// Runs every benchmark side by side, interleaved round by round, and prints
+// one table of medians. See run.sh.
+#include "benchclock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QMap>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+extern char **environ;
+
+namespace {
+
+[[noreturn]] void fail(const QString &why)
+{
+    std::fprintf(stderr, "bench: %s\n", qPrintable(why));
+    std::exit(1);
+}
+
+struct Run
+{
+    QList<long long> values; // what the child reported, after its first word
+    long long startNs = 0; // right before the child was spawned
+    long long endNs = 0; // right after the child was reaped
+    long maxRssKiB = 0;
+};
+
+// Spawns `program` in `folder`, waits for its end and reads its one report line.
+Run spawn(const QString &program, const QStringList &arguments, const QString &folder,
+          const char *expectedWord)
+{
+    int output[2];
+    if (pipe(output) != 0)
+        fail(QStringLiteral("pipe"));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, QFile::encodeName(folder).constData());
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, output[0]);
+    posix_spawn_file_actions_addclose(&actions, output[1]);
+
+    QList<QByteArray> bytes {QFile::encodeName(program)};
+    for (const QString &argument : arguments)
+        bytes.append(argument.toLocal8Bit());
+    QList<char *> argv;
+    for (QByteArray &argument : bytes)
+        argv.append(argument.data());
+    argv.append(nullptr);
+
+    // The X server finishes with the last client in the background: let it
+    // and the rest of the machine settle, so every run starts from quiet.
+    QThread::msleep(100);
+    Run run;
+    pid_t pid = 0;
+    run.startNs = monotonicNanoseconds();
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        fail(QStringLiteral("cannot start %1").arg(program));
+    close(output[1]);
+    int status = 0;
+    rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    run.endNs = monotonicNanoseconds();
+    posix_spawn_file_actions_destroy(&actions);
+
+    QByteArray text;
+    char buffer[4096];
+    for (ssize_t got; (got = read(output[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, got);
+    close(output[0]);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        fail(QStringLiteral("%1 %2 ended with status %3")
+                     .arg(program, arguments.join(u' '))
+                     .arg(status));
+    const QList<QByteArray> words = text.trimmed().split(' ');
+    if (words.value(0) != expectedWord)
+        fail(QStringLiteral("%1 reported '%2'").arg(program, QString::fromLocal8Bit(text)));
+    for (qsizetype i = 1; i < words.size(); ++i)
+        run.values.append(words[i].toLongLong());
+    run.maxRssKiB = usage.ru_maxrss;
+    return run;
+}
+
+// A game folder: the stub game and a maps folder.
+QString makeGameFolder(const QString &path)
+{
+    QDir().mkpath(path + QStringLiteral("/left4dead/maps"));
+    const QString game = path + QStringLiteral("/left4dead.exe");
+    if (!QFile::copy(QStringLiteral(QUORVANE_SOURCE_DIR "/demo/left4dead.exe"), game))
+        fail(QStringLiteral("cannot copy the stub game"));
+    return path;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        fail(QStringLiteral("cannot write %1").arg(path));
+}
+
+// `count` launcher files of mixed modes, 1 to 8 maps each, mixed letter case
+// in names and mode lines, some with CR LF line ends.
+void writeCatalogue(const QString &maps, int count)
+{
+    static const char *const modes[]
+            = {"cooperative", "Versus", "SURVIVAL", "Cooperative", "versus"};
+    quint32 seed = 12345;
+    const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
+    for (int i = 0; i < count; ++i) {
+        const QByteArray end = i % 4 == 3 ? "\r\n" : "\n";
+        QByteArray text = "Campaign " + QByteArray::number(i) + " of the Long Night" + end
+                + modes[next() % 5] + end + "Mapper Guild " + QByteArray::number(next() % 300) + end
+                + "https://example.org/campaigns/" + QByteArray::number(i) + end
+                + "pictures/campaign_" + QByteArray::number(i) + ".jpg" + end;
+        const int mapCount = 1 + int(next() % 8);
+        for (int map = 1; map <= mapCount; ++map)
+            text += "Chapter " + QByteArray::number(map) + ": The Crossing" + end + "c"
+                    + QByteArray::number(i) + "_m" + QByteArray::number(map) + end;
+        const QString name
+                = QStringLiteral("%1_%2.launcher")
+                          .arg(i % 2 ? QStringLiteral("Campaign") : QStringLiteral("campaign"))
+                          .arg(i, 5, 10, QLatin1Char('0'));
+        writeFile(maps + u'/' + name, text);
+    }
+}
+
+// Reads every file of `folder` once, so both sides of a comparison start
+// from the same warm page cache.
+void warm(const QString &folder)
+{
+    for (const QFileInfo &entry : QDir(folder).entryInfoList(QDir::Files)) {
+        QFile file(entry.absoluteFilePath());
+        if (file.open(QIODevice::ReadOnly))
+            file.readAll();
+    }
+}
+
+template<typename Number> Number median(QList<Number> values)
+{
+    std::sort(values.begin(), values.end());
+    const qsizetype middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+QString milliseconds(long long ns)
+{
+    return QString::number(double(ns) / 1e6, 'f', ns < 10000000 ? 3 : 1) + QStringLiteral(" ms");
+}
+
+QString mebibytes(long long kib)
+{
+    return QString::number(double(kib) / 1024.0, 'f', 1) + QStringLiteral(" MiB");
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 25;
+    if (rounds < 1)
+        fail(QStringLiteral("usage: bench_runner [ROUNDS]"));
+    const QString binaries = QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath();
+    const QString quorvane = binaries + QStringLiteral("/bench_quorvane");
+    const QString bareForm = binaries + QStringLiteral("/bench_bareform");
+    const QString readFiles = binaries + QStringLiteral("/bench_readfiles");
+
+    QTemporaryDir work;
+    const QString empty = makeGameFolder(work.filePath(QStringLiteral("empty")));
+    // No campaign and no message box: one launcher file that is empty.
+    writeFile(empty + QStringLiteral("/left4dead/maps/empty.launcher"), {});
+    const QString small = makeGameFolder(work.filePath(QStringLiteral("small")));
+    writeCatalogue(small + QStringLiteral("/left4dead/maps"), 1000);
+    const QString large = makeGameFolder(work.filePath(QStringLiteral("large")));
+    writeCatalogue(large + QStringLiteral("/left4dead/maps"), 10000);
+    const QString launch = makeGameFolder(work.filePath(QStringLiteral("launch")));
+    writeFile(launch + QStringLiteral("/left4dead/maps/bench.launcher"),
+              "Bench Run\ncooperative\nBench\n\n\nThe Only Chapter\nbench01\n");
+    const QString record = launch + QStringLiteral("/left4dead-arguments.txt");
+    const QByteArray expectedRecord
+            = "-game\nleft4dead\n-console\n-novid\n+mp_disable_autokick\n1\n"
+              "+z_difficulty\nnormal\n+mp_gamemode\ncoop\n+map\nbench01\n";
+
+    const auto maps = [](const QString &game) { return game + QStringLiteral("/left4dead/maps"); };
+    const auto start = [&](const QString &game) {
+        warm(maps(game));
+        return spawn(quorvane, {QStringLiteral("start")}, game, "shown");
+    };
+    const auto read = [&](const QString &game) {
+        warm(maps(game));
+        return spawn(readFiles, {maps(game)}, game, "read");
+    };
+    const auto pressLaunch = [&](const QString &mode) {
+        QFile::remove(record);
+        Run run = spawn(quorvane, {mode}, launch, "press");
+        // The stub game ends on its own; wait for its record before going on.
+        for (int waited = 0; !QFileInfo::exists(record); ++waited) {
+            if (waited > 5000)
+                fail(QStringLiteral("%1: the stub game left no record").arg(mode));
+            QThread::msleep(1);
+        }
+        QFile file(record);
+        if (!file.open(QIODevice::ReadOnly) || file.readAll() != expectedRecord)
+            fail(QStringLiteral("%1: the stub game got other arguments").arg(mode));
+        return run;
+    };
+
+    enum Kind { Empty, Small, Large, ReadSmall, ReadLarge, Bare, Launch, ForkExec, KindCount };
+    const auto measure = [&](int kind) -> Run {
+        switch (kind) {
+        case Empty:
+            return start(empty);
+        case Small:
+            return start(small);
+        case Large:
+            return start(large);
+        case ReadSmall:
+            return read(small);
+        case ReadLarge:
+            return read(large);
+        case Bare:
+            return spawn(bareForm, {}, empty, "shown");
+        case Launch:
+            return pressLaunch(QStringLiteral("launch"));
+        default:
+            return pressLaunch(QStringLiteral("forkexec"));
+        }
+    };
+
+    // Each figure compares runs made right after one another, so that the
+    // machine's slower and faster spells fall on both of its sides alike: a
+    // figure is the median of its ratios round by round. Round 0 warms
+    // binaries and caches and is not counted; each round starts at another
+    // group and another kind within each group.
+    enum Figure { LoadSmall, LoadLarge, StartUp, LaunchEnd, FigureCount };
+    const QList<QList<int>> groups = {{Empty, Small, ReadSmall},
+                                      {Empty, Large, ReadLarge},
+                                      {Empty, Bare},
+                                      {Launch, ForkExec}};
+    QMap<int, QList<long long>> times;
+    QMap<int, QList<long long>> memory;
+    QMap<int, long long> counts;
+    QList<double> figures[FigureCount];
+    for (int round = 0; round <= rounds; ++round) {
+        std::fprintf(stderr, "\rround %d of %d", round, rounds);
+        for (qsizetype g = 0; g < groups.size(); ++g) {
+            const qsizetype figure = (g + round) % groups.size();
+            const QList<int> &group = groups[figure];
+            QMap<int, double> now;
+            for (qsizetype step = 0; step < group.size(); ++step) {
+                const int kind = group[(step + round) % group.size()];
+                const Run run = measure(kind);
+                long long time = 0;
+                if (kind == ReadSmall || kind == ReadLarge)
+                    time = run.values.value(0);
+                else if (kind == Launch || kind == ForkExec)
+                    time = run.endNs - run.values.value(0);
+                else
+                    time = run.values.value(0) - run.startNs;
+                now[kind] = double(time);
+                if (round == 0)
+                    continue;
+                times[kind].append(time);
+                memory[kind].append(run.maxRssKiB);
+                counts[kind] = run.values.value(1);
+            }
+            if (round == 0)
+                continue;
+            if (figure == LoadSmall)
+                figures[figure].append((now[Small] - now[Empty]) / now[ReadSmall]);
+            else if (figure == LoadLarge)
+                figures[figure].append((now[Large] - now[Empty]) / now[ReadLarge]);
+            else if (figure == StartUp)
+                figures[figure].append(now[Empty] / now[Bare]);
+            else
+                figures[figure].append(now[Launch] / now[ForkExec]);
+        }
+    }
+    std::fputs("\n", stderr);
+    // Every sample, for a look at the spread behind the medians.
+    static const char *const kindNames[]
+            = {"start-empty", "start-1000", "start-10000", "read-1000",
+               "read-10000",  "bare-form",  "launch",      "fork-exec"};
+    for (int kind = 0; kind < KindCount; ++kind) {
+        std::fprintf(stderr, "%-12s ms:", kindNames[kind]);
+        for (long long time : times[kind])
+            std::fprintf(stderr, " %.2f", double(time) / 1e6);
+        std::fputs("\n", stderr);
+    }
+
+    const auto t = [&](int kind) { return median(times[kind]); };
+    const auto m = [&](int kind) { return median(memory[kind]); };
+    const auto row
+            = [](const QString &figure, const QString &quorvane, const QString &reference,
+                 double result, const QString &shown, double target, const QString &targetText) {
+                  std::printf("| %s | %s | %s | %s | %s | %s |\n", qPrintable(figure),
+                              qPrintable(quorvane), qPrintable(reference), qPrintable(shown),
+                              qPrintable(targetText), result <= target ? "met" : "MISSED");
+              };
+    const auto ratio = [](double value) { return QString::number(value, 'f', 2) + u'x'; };
+
+    std::printf(
+            "| Figure | Quorvane | Reference | Result | Target | |\n|---|---|---|---|---|---|\n");
+    for (const auto &[figure, kind, read, size] :
+         {std::tuple {LoadSmall, Small, ReadSmall, QStringLiteral("1,000")},
+          std::tuple {LoadLarge, Large, ReadLarge, QStringLiteral("10,000")}}) {
+        const double result = median(figures[figure]);
+        row(QStringLiteral("P1 loading %1 launcher files (%2 campaigns shown)")
+                    .arg(size)
+                    .arg(counts[kind]),
+            QStringLiteral("%1 (%2 - %3 start-up)")
+                    .arg(milliseconds(t(kind) - t(Empty)), milliseconds(t(kind)),
+                         milliseconds(t(Empty))),
+            milliseconds(t(read)) + QStringLiteral(" (QFile listing and reads)"), result,
+            ratio(result), 1.3, QStringLiteral("<= 1.30x"));
+    }
+    const double startUp = median(figures[StartUp]);
+    row(QStringLiteral("P2 start-up to window shown, game found, no campaign"),
+        milliseconds(t(Empty)), milliseconds(t(Bare)) + QStringLiteral(" (bare form)"), startUp,
+        ratio(startUp), 1.10, QStringLiteral("<= 1.10x"));
+    const double launchRatio = median(figures[LaunchEnd]);
+    row(QStringLiteral("P3 press of Launch to Quorvane's end"), milliseconds(t(Launch)),
+        milliseconds(t(ForkExec)) + QStringLiteral(" (fork and exec)"), launchRatio,
+        ratio(launchRatio), 1.2, QStringLiteral("<= 1.20x"));
+    const long long extra = m(Large) - m(Bare);
+    row(QStringLiteral("P4 peak memory, 10,000 launcher files"), mebibytes(m(Large)),
+        mebibytes(m(Bare)) + QStringLiteral(" (bare form)"), double(extra) / 1024.0,
+        u'+' + mebibytes(extra), 30.0, QStringLiteral("<= +30 MiB"));
+    std::printf("\nResults: medians over %d rounds of the ratio within a round; times and"
+                " memory: medians of each side. Start-up without a campaign peaks at %s.\n",
+                rounds, qPrintable(mebibytes(m(Empty))));
+    return 0;
+}

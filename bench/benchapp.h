@@ -1,0 +1,50 @@
+#ifndef QUORVANE_BENCHAPP_H
+#define QUORVANE_BENCHAPP_H
+
+#include <QApplication>
+#include <QWidget>
+#include <QWindow>
+
+#include "benchclock.h"
+
+// An application that notices when a window is first really shown. Both on
+// xcb and offscreen, the first Expose event of the native window paints every
+// widget and flushes the backing store before its handling returns, so that
+// return, with the window painted, is the moment its pixels reached the
+// platform.
+class BenchApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    // `onShown` runs once, right after `window` was first exposed and painted.
+    void watch(QWidget *window, void (*onShown)(QWidget *))
+    {
+        watched = window;
+        shownAction = onShown;
+    }
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        const bool handled = QApplication::notify(receiver, event);
+        if (!watched || shown)
+            return handled;
+        if (receiver == watched && type == QEvent::Paint)
+            painted = true;
+        if (type == QEvent::Expose && receiver == watched->windowHandle() && painted
+            && watched->windowHandle()->isExposed()) {
+            shown = true;
+            shownAction(watched);
+        }
+        return handled;
+    }
+
+private:
+    QWidget *watched = nullptr;
+    void (*shownAction)(QWidget *) = nullptr;
+    bool painted = false;
+    bool shown = false;
+};
+
+#endif

@@ -1,0 +1,26 @@
+#ifndef QUORVANE_BENCHCLOCK_H
+#define QUORVANE_BENCHCLOCK_H
+
+#include <cstdio>
+#include <ctime>
+
+// CLOCK_MONOTONIC in nanoseconds: one clock for the bench runner and its
+// children, so a child's timestamps compare with the parent's.
+inline long long monotonicNanoseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+// One line to the bench runner: "WHAT NANOSECONDS [COUNT]".
+inline void reportLine(const char *what, long long nanoseconds, long long count = -1)
+{
+    if (count < 0)
+        std::printf("%s %lld\n", what, nanoseconds);
+    else
+        std::printf("%s %lld %lld\n", what, nanoseconds, count);
+    std::fflush(stdout);
+}
+
+#endif
