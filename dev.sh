@@ -96,6 +96,9 @@ case "${1:-}" in
     build "$top/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DQUORVANE_SANITIZE=ON
     ctest --test-dir "$top/build/sanitize" --output-on-failure --parallel "$jobs"
     fuzz 30
+    # Reached only when every step passed (set -e): both CTest runs and the two fuzz targets.
+    count() { ctest --test-dir "$1" -N | awk '/^Total Tests:/ { print $3 }'; }
+    echo "summary: $(($(count "$top/build/debug") + $(count "$top/build/sanitize") + 2)) passed, 0 failed"
     ;;
   fuzz)
     install_missing
