@@ -5,13 +5,11 @@
 #include "widget.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTest>
@@ -54,18 +52,8 @@ void makeFifo(const QString &path)
         qFatal("cannot make FIFO %s", qPrintable(path));
 }
 
-QByteArray pictureBytes(const char *format, QSize size = QSize(40, 30))
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QPainter(&image).fillRect(0, 0, size.width() / 2, size.height() / 2, Qt::yellow);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, format))
-        qFatal("cannot write a %s picture", format);
-    return bytes;
-}
+// The size of every picture these tests write.
+const QSize pictureSize(40, 30);
 
 void putBigEndian(QByteArray &bytes, qsizetype at, quint32 value, int width)
 {
@@ -93,7 +81,7 @@ quint32 crc32(const QByteArray &bytes)
 // Small, valid files of each format that claim to be 20000 x 20000 pixels.
 QByteArray hugePng()
 {
-    QByteArray png = pictureBytes("png");
+    QByteArray png = pictureBytes(pictureSize, "png");
     // The IHDR chunk follows the 8-byte signature: length, type, width, height, ..., CRC.
     putBigEndian(png, 16, 20000, 4);
     putBigEndian(png, 20, 20000, 4);
@@ -103,7 +91,7 @@ QByteArray hugePng()
 
 QByteArray hugeBmp()
 {
-    QByteArray bmp = pictureBytes("bmp");
+    QByteArray bmp = pictureBytes(pictureSize, "bmp");
     putLittleEndian(bmp, 18, 20000, 4);
     putLittleEndian(bmp, 22, 20000, 4);
     return bmp;
@@ -111,7 +99,7 @@ QByteArray hugeBmp()
 
 QByteArray hugeJpeg()
 {
-    QByteArray jpeg = pictureBytes("jpeg");
+    QByteArray jpeg = pictureBytes(pictureSize, "jpeg");
     const qsizetype frame = jpeg.indexOf("\xff\xc0");
     if (frame < 0)
         qFatal("no baseline frame header in the JPEG");
@@ -132,7 +120,7 @@ QByteArray hugeGif()
 
 QByteArray hugeTiff()
 {
-    QByteArray tiff = pictureBytes("tiff");
+    QByteArray tiff = pictureBytes(pictureSize, "tiff");
     // Patch the ImageWidth (256) and ImageLength (257) entries of the first IFD.
     const quint32 ifd = quint8(tiff[4]) | quint8(tiff[5]) << 8 | quint8(tiff[6]) << 16
             | quint32(quint8(tiff[7])) << 24;
@@ -458,9 +446,9 @@ void RobustnessTest::badPictures_data()
         return [name, bytes](const GameFolder &game) { game.writeMapsFile(name, bytes); };
     };
     const QSize empty;
-    const QSize full(40, 30);
-    const QByteArray png = pictureBytes("png");
-    const QByteArray jpeg = pictureBytes("jpeg");
+    const QSize full = pictureSize;
+    const QByteArray png = pictureBytes(pictureSize, "png");
+    const QByteArray jpeg = pictureBytes(pictureSize, "jpeg");
 
     QTest::newRow("zero-byte picture: empty")
             << MakeInput(file("p.jpg", {})) << QStringLiteral("p.jpg") << empty;
