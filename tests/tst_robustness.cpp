@@ -25,6 +25,12 @@ Q_DECLARE_METATYPE(MakeInput)
 
 namespace {
 
+// An input that is one file of the maps folder.
+MakeInput file(const QString &name, const QByteArray &bytes)
+{
+    return [name, bytes](const GameFolder &game) { game.writeMapsFile(name, bytes); };
+}
+
 // Sanitizers slow the program down several times; the bound stays honest.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr qint64 timeBoundMs = 20000;
@@ -290,9 +296,6 @@ void RobustnessTest::badLauncherEntries_data()
     QTest::addColumn<QString>("loadedName");
     QTest::addColumn<int>("mapRows");
 
-    const auto file = [](const QString &name, const QByteArray &bytes) {
-        return [name, bytes](const GameFolder &game) { game.writeMapsFile(name, bytes); };
-    };
     const QString skipped;
 
     QTest::newRow("empty file: skipped") << MakeInput(file("a.launcher", {})) << skipped << 0;
@@ -442,9 +445,6 @@ void RobustnessTest::badPictures_data()
     // An invalid size when the picture must stay empty.
     QTest::addColumn<QSize>("shownSize");
 
-    const auto file = [](const QString &name, const QByteArray &bytes) {
-        return [name, bytes](const GameFolder &game) { game.writeMapsFile(name, bytes); };
-    };
     const QSize empty;
     const QSize full = pictureSize;
     const QByteArray png = pictureBytes(pictureSize, "png");
