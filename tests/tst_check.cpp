@@ -261,6 +261,9 @@ void CheckTest::report()
 
 void CheckTest::pictureLinkedOutIsRefused()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("QFile::link makes a shortcut here, not a link");
+#endif
     const QTemporaryDir elsewhere;
     const QString outside = elsewhere.filePath(QStringLiteral("a.png"));
     QVERIFY(QFile(outside).open(QIODevice::WriteOnly));
@@ -277,6 +280,9 @@ void CheckTest::pictureLinkedOutIsRefused()
 
 void CheckTest::fifoIsSkippedUnopened()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("FIFOs are Unix entries");
+#else
     const GameFolder game;
     const QString path = QDir(game.mapsPath()).filePath(QStringLiteral("pipe.launcher"));
     const FifoWatch fifo(path);
@@ -287,6 +293,7 @@ void CheckTest::fifoIsSkippedUnopened()
              QStringList("pipe.launcher: skipped: not a regular file, so the launcher does not "
                          "open it"));
     QCOMPARE(fifo.readersReleased(), 0);
+#endif
 }
 
 void CheckTest::missingFileIsSkipped()
@@ -303,11 +310,12 @@ void CheckTest::folderInLauncherOrder()
     const GameFolder game;
     const QDir maps(game.mapsPath());
     // The listing leaves FIFOs out, but not a link to one.
-    const Entries entries(maps.path(),
-                          {"gamma.launcher", "alpha.launcher", "_x.LAUNCHER", ".hidden.launcher",
-                           "notes.txt", "folder.launcher/", "pipe.launcher|",
-                           "link.launcher -> pipe.launcher"},
-                          withPicture(""));
+    const QStringList names = {"gamma.launcher", "alpha.launcher",
+                               "_x.LAUNCHER",    ".hidden.launcher",
+                               "notes.txt",      "folder.launcher/",
+                               "pipe.launcher|", "link.launcher -> pipe.launcher"};
+    QUORVANE_SKIP_UNIX_ENTRIES(names);
+    const Entries entries(maps.path(), names, withPicture(""));
     game.writeMapsFile(QStringLiteral("Beta.launcher"), "B\ncoop\n");
 
     const CommandRun run = runCommand({game.mapsPath() + u'/'});
