@@ -253,6 +253,7 @@ void CheckTest::report()
     QFETCH(QStringList, pictures);
     QFETCH(CheckVerdict, verdict);
     QFETCH(QStringList, lines);
+    QUORVANE_SKIP_UNIX_ENTRIES(pictures);
 
     const CheckReport report = reportOf(file, pictures);
     QCOMPARE(report.lines, lines);

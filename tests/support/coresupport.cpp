@@ -31,6 +31,15 @@ GameFolder::GameFolder(Layout layout)
         game.mkpath(QStringLiteral("left4dead/maps"));
 }
 
+TemporaryFolder::~TemporaryFolder()
+{
+#ifdef Q_OS_WIN
+    const QDeadlineTimer deadline(5000);
+    while (!QDir(path()).removeRecursively() && !deadline.hasExpired())
+        QTest::qSleep(20);
+#endif
+}
+
 QString GameFolder::writeMapsFile(const QString &name, const QByteArray &bytes) const
 {
     const QString path = QDir(mapsPath()).filePath(name);
@@ -54,15 +63,14 @@ void GameFolder::writeGame(const QByteArray &script) const
 std::optional<QStringList> GameFolder::waitForRecord(int timeoutMs) const
 {
     // The game writes its record under another name first, then renames it.
+    // Windows (Wine) may show the new name while the rename still holds the file.
     QFile record(dir.filePath(QStringLiteral("left4dead-arguments.txt")));
     QDeadlineTimer deadline(timeoutMs);
-    while (!record.exists()) {
+    while (!record.exists() || !record.open(QIODevice::ReadOnly)) {
         if (deadline.hasExpired())
             return std::nullopt;
         QTest::qSleep(10);
     }
-    if (!record.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", qPrintable(record.fileName()));
     QString text = QString::fromUtf8(record.readAll());
     if (text.endsWith(u'\n'))
         text.chop(1);
@@ -220,7 +228,8 @@ ChildRun runProgram(const QString &program, const QStringList &arguments,
         qFatal("user nobody is a Unix user");
 #endif
     }
-    child.start();
+    // Text mode: a Windows child's standard output ends its lines with "\r\n".
+    child.start(QIODevice::ReadWrite | QIODevice::Text);
     ChildRun run;
     run.finished = child.waitForFinished(timeoutMs);
     if (!run.finished) {

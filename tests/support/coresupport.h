@@ -17,6 +17,16 @@
 #include <thread>
 #include <vector>
 
+// A temporary folder. On Windows a program that ran in it, or from it, may
+// still be ending when the test is done, and holds it until then: removal is
+// retried for a few seconds.
+class TemporaryFolder : public QTemporaryDir
+{
+public:
+    TemporaryFolder() = default;
+    ~TemporaryFolder();
+};
+
 // A game folder in a temporary folder: left4dead.exe (the stub game), and
 // left4dead/maps unless asked otherwise.
 class GameFolder
@@ -36,7 +46,7 @@ public:
     std::optional<QStringList> waitForRecord(int timeoutMs = 5000) const;
 
 private:
-    QTemporaryDir dir;
+    TemporaryFolder dir;
 };
 
 // The path of the stub game: on Unix the script that the demo ships, on

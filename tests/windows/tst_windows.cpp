@@ -39,6 +39,14 @@ static void setSteamKey(const QVariantMap &values)
         qFatal("cannot write the Steam key");
 }
 
+// Our environment with the child's map name.
+static QProcessEnvironment withMap(const QString &map)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUORVANE_TEST_MAP"), map);
+    return environment;
+}
+
 static bool sameFolder(const QString &a, const QString &b)
 {
     return QFileInfo(a).isDir()
@@ -54,17 +62,18 @@ static void writeFile(const QString &path, const QByteArray &bytes)
 }
 
 // The child's action. "start" only shows the window. "launch:MODE ROW|BUTTON..."
-// adds a campaign row of the map in QUORVANE_TEST_MAP below MODE ROW, clicks
-// it and each radio button named, reports "launching <milliseconds since the
-// epoch>" and clicks Launch; "open" follows if the press returns.
+// adds a campaign row below MODE ROW with one map row, whose map name is
+// QUORVANE_TEST_MAP, clicks the campaign and each radio button named, reports "launching
+// <milliseconds since the epoch>" and clicks Launch; "open" follows if the press returns.
 static int windowsAction(const QString &mode, Widget &window)
 {
     if (!mode.startsWith(u"launch:"))
         return 0;
     const QStringList steps = mode.mid(7).split(u'|');
     auto *tree = window.findChild<QTreeWidget *>(QStringLiteral("CampaignList"));
-    auto *row = new QTreeWidgetItem(
-            {"Test Run", "", "", "", qEnvironmentVariable("QUORVANE_TEST_MAP")});
+    auto *row = new QTreeWidgetItem({"Test Run", "", "", "", ""});
+    row->addChild(
+            new QTreeWidgetItem({"Map", "", "", "", qEnvironmentVariable("QUORVANE_TEST_MAP")}));
     findRow(tree, steps.first())->addChild(row);
     tree->expandAll();
     clickRow(tree, row);
@@ -178,11 +187,11 @@ void WindowsTest::steamPathFromTheRegistry()
 {
     QFETCH(QVariantMap, values);
     QFETCH(QString, found);
-    QTemporaryDir steam;
-    QTemporaryDir other;
-    QTemporaryDir work;
+    TemporaryFolder steam;
+    TemporaryFolder other;
+    TemporaryFolder work;
     const auto native
-            = [](const QTemporaryDir &dir) { return QDir::toNativeSeparators(dir.path()); };
+            = [](const TemporaryFolder &dir) { return QDir::toNativeSeparators(dir.path()); };
     const QString mixed = native(steam).replace(native(steam).lastIndexOf(u'\\'), 1, u'/');
     const auto expand = [&](QString text) {
         return text.replace(QStringLiteral("%root%"), native(steam))
@@ -237,7 +246,7 @@ void WindowsTest::valueTypesAsWritten()
 
 void WindowsTest::notFoundShowsTheBoxAndEndsWithZero()
 {
-    QTemporaryDir work;
+    TemporaryFolder work;
     for (const QVariantMap &values :
          {QVariantMap(), QVariantMap {{"SteamPath", work.filePath(QStringLiteral("gone"))}}}) {
         setSteamKey(values);
@@ -251,8 +260,8 @@ void WindowsTest::notFoundShowsTheBoxAndEndsWithZero()
 
 void WindowsTest::foundThroughTheRegistryStartsTheWindow()
 {
-    QTemporaryDir steam;
-    QTemporaryDir work;
+    TemporaryFolder steam;
+    TemporaryFolder work;
     writeFile(steam.filePath(
                       QStringLiteral("steamapps/common/left 4 dead/left4dead/maps/a.launcher")),
               quietLauncher);
@@ -276,29 +285,32 @@ void WindowsTest::workingFolderWins_data()
 void WindowsTest::workingFolderWins()
 {
     QFETCH(QString, name);
-    QTemporaryDir steam;
-    QTemporaryDir work;
+    TemporaryFolder steam;
     QVERIFY(QDir().mkpath(steam.filePath(QStringLiteral("steamapps/common/left 4 dead"))));
     setSteamKey({{"SteamPath", QDir::toNativeSeparators(steam.path())}});
-    QVERIFY(QFile::copy(stubGamePath(), work.filePath(name)));
-    writeFile(work.filePath(QStringLiteral("left4dead/maps/quiet.launcher")), quietLauncher);
+    GameFolder game;
+    // In two steps: under Wine, a rename that changes only the case kept the old name.
+    QVERIFY(QFile::rename(game.path() + QStringLiteral("/left4dead.exe"),
+                          game.path() + QStringLiteral("/game.tmp")));
+    QVERIFY(QFile::rename(game.path() + QStringLiteral("/game.tmp"), game.path() + u'/' + name));
+    QVERIFY(QDir(game.path()).entryList(QDir::Files).contains(name));
+    game.writeMapsFile(QStringLiteral("quiet.launcher"), quietLauncher);
     {
-        const WorkingFolder here(work.path());
+        const WorkingFolder here(game.path());
         QCOMPARE(findGameFolder(), std::optional<QString>(QStringLiteral(".")));
     }
-    qputenv("QUORVANE_TEST_MAP", "m");
-    const ChildRun run = runChild(QStringLiteral("launch:Versus"), work.path());
+    const ChildRun run
+            = runChild(QStringLiteral("launch:Versus"), game.path(), withMap(QStringLiteral("m")));
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.lines.mid(0, 2),
              QStringList({QStringLiteral("constructed"), QStringLiteral("shown")}));
     QVERIFY(!run.lines.contains(QStringLiteral("open")));
-    QFile record(work.filePath(QStringLiteral("left4dead-arguments.txt")));
-    QTRY_VERIFY_WITH_TIMEOUT(record.exists(), 5000);
-    QVERIFY(record.open(QIODevice::ReadOnly));
-    QCOMPARE(record.readAll(),
-             "-game\nleft4dead\n-console\n-novid\n+mp_disable_autokick\n1\n"
-             "+z_difficulty\nnormal\n+mp_gamemode\nversus\n+map\nm\n");
+    const std::optional<QStringList> recorded = game.waitForRecord();
+    QVERIFY2(recorded, "the game did not start");
+    QCOMPARE(*recorded,
+             QStringList({"-game", "left4dead", "-console", "-novid", "+mp_disable_autokick", "1",
+                          "+z_difficulty", "normal", "+mp_gamemode", "versus", "+map", "m"}));
 }
 
 void WindowsTest::unstartableGameEndsAtOnce_data()
@@ -313,8 +325,8 @@ void WindowsTest::unstartableGameEndsAtOnce_data()
 void WindowsTest::unstartableGameEndsAtOnce()
 {
     QFETCH(QString, game);
-    QTemporaryDir steam;
-    QTemporaryDir work;
+    TemporaryFolder steam;
+    TemporaryFolder work;
     QString folder = work.path();
     if (game.isEmpty()) {
         folder = steam.filePath(QStringLiteral("steamapps/common/left 4 dead"));
@@ -325,9 +337,9 @@ void WindowsTest::unstartableGameEndsAtOnce()
         writeFile(work.filePath(QStringLiteral("left4dead.exe")), "not a program\r\n");
     }
     writeFile(folder + QStringLiteral("/left4dead/maps/quiet.launcher"), quietLauncher);
-    qputenv("QUORVANE_TEST_MAP", "m");
 
-    const ChildRun run = runChild(QStringLiteral("launch:Versus"), work.path());
+    const ChildRun run
+            = runChild(QStringLiteral("launch:Versus"), work.path(), withMap(QStringLiteral("m")));
     const qint64 ended = QDateTime::currentMSecsSinceEpoch();
     QVERIFY(run.finished);
     QVERIFY(!run.crashed);
@@ -379,8 +391,7 @@ void WindowsTest::launchArguments()
     QFETCH(QStringList, tail);
     GameFolder game;
     game.writeMapsFile(QStringLiteral("quiet.launcher"), quietLauncher);
-    qputenv("QUORVANE_TEST_MAP", map.toUtf8());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = withMap(map);
     environment.insert(QStringLiteral("LAUNCH_TEST_PROBE"), QStringLiteral("probe value"));
 
     const ChildRun run = runChild(QStringLiteral("launch:") + buttons, game.path(), environment);
@@ -467,7 +478,7 @@ void WindowsTest::pictureNames()
         started.click(QStringLiteral("Cooperative/Named"));
         const auto *image
                 = started.window().findChild<QLabel *>(QStringLiteral("CampaignImageLabel"));
-        QCOMPARE(image->pixmap().size(), shown ? picture : QSize());
+        QCOMPARE(image->pixmap().size(), shown ? picture : QPixmap().size());
         QVERIFY(started.catcher().boxes().isEmpty());
         QVERIFY2(!pipe.opened(), "the pipe was opened");
     }
