@@ -142,8 +142,11 @@ void CatalogueTest::launcherFiles()
 {
     QFETCH(QString, entry);
     QFETCH(bool, openable);
-    const QStringList entries = {"real.txt", "sub/", "fifo|", entry};
-    QUORVANE_SKIP_UNIX_ENTRIES(entries);
+    QUORVANE_SKIP_UNIX_ENTRIES(QStringList(entry));
+    QStringList entries = {"real.txt", "sub/", entry};
+#ifdef Q_OS_UNIX
+    entries.insert(2, QStringLiteral("fifo|")); // a link's target in some rows
+#endif
     QTemporaryDir dir;
     const Entries made(dir.path(), entries);
     QCOMPARE(isLauncherFile(QFileInfo(dir.filePath(QStringLiteral("x.launcher")))), openable);
@@ -234,9 +237,14 @@ void CatalogueTest::rows()
     game.writeMapsFile(QStringLiteral("same1.launcher"), "Same\ncooperative\none\n\n\n\nm1\n");
     game.writeMapsFile(QStringLiteral("same2.launcher"), "Same\ncooperative\ntwo\n\n\n\nm2\n");
     game.writeMapsFile(QStringLiteral("invalid.launcher"), "Invalid\nversus\nc\nu\np\nT\n\n");
-    const QStringList linked = {"outside.txt", "left4dead/maps/link.launcher -> ../../outside.txt"};
-    QUORVANE_SKIP_UNIX_ENTRIES(linked);
-    const Entries made(game.path(), linked, cooperative("Linked"));
+#ifdef Q_OS_UNIX
+    const Entries made(game.path(),
+                       {"outside.txt", "left4dead/maps/link.launcher -> ../../outside.txt"},
+                       cooperative("Linked"));
+#else
+    // Links are made on Unix only; here the file itself.
+    game.writeMapsFile(QStringLiteral("link.launcher"), cooperative("Linked"));
+#endif
 
     const StartedWindow started(game.path());
     QCOMPARE(started.catcher().boxes().size(), 0);
