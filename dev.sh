@@ -21,7 +21,7 @@ jobs=$(nproc)
 packages=(
   cmake ninja-build g++ clang libclang-rt-dev
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl-dev
-  xvfb xauth xdotool x11-utils imagemagick desktop-file-utils
+  xvfb xauth xdotool x11-utils imagemagick desktop-file-utils appstream
 )
 
 install_missing() {
