@@ -7,9 +7,9 @@
 #                   build the libFuzzer targets with clang (build/fuzz) and run
 #                   each for SECONDS (default 600), both at once; `test` runs
 #                   them for 30 seconds
-#   ./dev.sh bench [ROUNDS]
+#   ./dev.sh bench [ROUNDS] [--record] [--against SOURCE_TREE]
 #                   install what is missing, build in Release, print the
-#                   benchmark table (bench/run.sh)
+#                   benchmark table (bench/run.sh, bench/README.md)
 #   ./dev.sh screenshot
 #                   install what is missing, build, take docs/screenshot.png of
 #                   Quorvane on demo/ in a real window on a private X display
