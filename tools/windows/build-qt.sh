@@ -27,18 +27,7 @@ packages=(
 say() { echo "build-qt: $*"; }
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
-install_missing() {
-  local missing=() package
-  for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' \
-      || missing+=("$package")
-  done
-  [ ${#missing[@]} -eq 0 ] && return
-  say "installing ${missing[*]}"
-  as_root apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -qq --no-install-recommends \
-    -o DPkg::Lock::Timeout=600 "${missing[@]}"
-}
+install_missing() { "$top/tools/install-missing.sh" "${packages[@]}"; }
 
 # apt-get source needs deb-src entries; Debian's images come without them.
 ensure_sources() {
@@ -118,6 +107,8 @@ fi
 started=$SECONDS
 install_missing
 ensure_sources
+# Entries that were configured but never fetched.
+[ -n "$(apt-cache showsrc qt6-imageformats 2>/dev/null)" ] || as_root apt-get update -qq
 rm -rf "$prefix" "$work"
 mkdir -p "$prefix" "$work"
 

@@ -28,6 +28,23 @@ wanted=$(printf '%s\n' "${expected[@]}" | sort)
 [ "$listed" = "$wanted" ] || fail "the zip's files differ from the expected ones:
 $(diff <(echo "$wanted") <(echo "$listed") || true)"
 echo "the zip holds the ${#expected[@]} expected files"
+
+# The icon's 256-pixel picture, a PNG at the end of app/quorvane.ico, stands
+# byte for byte in quorvane.exe's resources. (grep splits at line ends, so the
+# signature is sought up to its \r.)
+icon=$(dirname "$0")/../../app/quorvane.ico
+png_offsets() { LC_ALL=C grep -obUa $'\x89PNG\r' "$1" | cut -d: -f1; }
+unzip -p "$zip" quorvane.exe >"$scratch.exe"
+icon_at=$(png_offsets "$icon" | head -n 1)
+length=$(($(stat -c %s "$icon") - icon_at))
+holds_icon=
+for at in $(png_offsets "$scratch.exe"); do
+  cmp -s <(tail -c "$length" "$icon") <(tail -c +$((at + 1)) "$scratch.exe" | head -c "$length") \
+    && holds_icon=yes
+done
+rm -f "$scratch.exe"
+[ -n "$holds_icon" ] || fail "quorvane.exe does not hold the icon of app/quorvane.ico"
+echo "quorvane.exe holds the icon"
 started=$SECONDS
 
 rm -rf "$scratch"
