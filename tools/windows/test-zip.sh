@@ -17,7 +17,7 @@ fail() {
 [ -n "${DISPLAY:-}" ] || fail "no DISPLAY"
 
 expected=(
-  README.md quorvane.exe quorvane-check.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll
+  README.md LICENSE.txt quorvane.exe quorvane-check.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll
   libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll
   platforms/qwindows.dll styles/qwindowsvistastyle.dll
   imageformats/qjpeg.dll imageformats/qgif.dll imageformats/qtiff.dll imageformats/qico.dll

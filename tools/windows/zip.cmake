@@ -54,11 +54,13 @@ foreach(entry ${plugins})
 endforeach()
 list(REMOVE_DUPLICATES plugin_folders)
 
+# The licence texts that Qt's LGPL asks to ship with its DLLs, from Debian's base-files.
 set(licenses)
 foreach(license LGPL-3 GPL-3)
-  if(EXISTS /usr/share/common-licenses/${license})
-    list(APPEND licenses /usr/share/common-licenses/${license})
+  if(NOT EXISTS /usr/share/common-licenses/${license})
+    message(FATAL_ERROR "/usr/share/common-licenses/${license} is missing: the zip must carry it")
   endif()
+  list(APPEND licenses /usr/share/common-licenses/${license})
 endforeach()
 
 add_custom_command(OUTPUT ${QUORVANE_ZIP}
@@ -66,12 +68,14 @@ add_custom_command(OUTPUT ${QUORVANE_ZIP}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${stage} ${plugin_folders} ${stage}/licenses
   ${copy_commands}
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/README.md ${stage}
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/LICENSE ${stage}/LICENSE.txt
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/tools/windows/LICENSES.txt ${licenses} ${stage}/licenses
   # The Qt DLLs come stripped; the programs and the MinGW runtime not.
   COMMAND ${CMAKE_COMMAND} -E chdir ${stage} ${CMAKE_STRIP} --strip-unneeded ${binaries}
   COMMAND ${CMAKE_COMMAND} -E chdir ${stage} ${CMAKE_COMMAND} -E tar cf ${QUORVANE_ZIP} --format=zip --
-    ${binaries} README.md licenses
-  DEPENDS quorvane quorvane-check ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/tools/windows/LICENSES.txt
+    ${binaries} README.md LICENSE.txt licenses
+  DEPENDS quorvane quorvane-check ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+    ${PROJECT_SOURCE_DIR}/tools/windows/LICENSES.txt
   COMMENT "Packing ${QUORVANE_ZIP_NAME}.zip"
   VERBATIM COMMAND_EXPAND_LISTS)
 add_custom_target(windows_zip ALL DEPENDS ${QUORVANE_ZIP})
