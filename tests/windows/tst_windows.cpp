@@ -87,7 +87,7 @@ static int windowsAction(const QString &mode, Widget &window)
     return 0;
 }
 
-// A named pipe that counts whether anyone opened it.
+// A named pipe that tells whether anyone opened it.
 class PipeWatch
 {
 public:
@@ -116,6 +116,21 @@ private:
     HANDLE pipe;
     OVERLAPPED overlapped {};
 };
+
+// Whether the file system of `path` has named streams ("file:stream"): NTFS
+// has, Wine's mapping of Linux folders has not.
+static bool namedStreams(const QString &path)
+{
+    wchar_t volume[MAX_PATH];
+    DWORD flags = 0;
+    return GetVolumePathNameW(reinterpret_cast<const wchar_t *>(path.utf16()), volume, MAX_PATH)
+            && GetVolumeInformationW(volume, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0)
+            && (flags & FILE_NAMED_STREAMS);
+}
+
+// Whether a picture name joined to the maps folder unchecked reaches a picture.
+enum class Reachable { No, Yes, WithNamedStreams };
+Q_DECLARE_METATYPE(Reachable)
 
 class WindowsTest : public QObject
 {
@@ -425,27 +440,30 @@ void WindowsTest::launchArguments()
 void WindowsTest::pictureNames_data()
 {
     // In `name`, %game% is the game folder in backslash form, %drive% its
-    // drive ("Z:"), %pipe% a named pipe that records being opened. `reachable`:
-    // whether the picture would be shown if the name were joined to the maps
-    // folder unchecked, so that the fixture leaves something to reach.
+    // drive ("Z:"), %rooted% its path without the drive, %pipe% a named pipe
+    // that records being opened. `reachable`: whether the picture would be
+    // shown if the name were joined to the maps folder unchecked, so that the
+    // fixture leaves something to reach.
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("shown");
-    QTest::addColumn<bool>("reachable");
-    QTest::newRow("subfolder, backslash") << "pictures\\x.png" << true << true;
-    QTest::newRow("subfolder, slash") << "pictures/x.png" << true << true;
-    QTest::newRow("parent") << "..\\x.png" << false << true;
-    QTest::newRow("parent within") << "pictures\\..\\..\\x.png" << false << true;
-    QTest::newRow("absolute with a drive") << "%game%\\outside.png" << false << true;
-    QTest::newRow("C:\\x.png") << "C:\\x.png" << false << false;
+    QTest::addColumn<Reachable>("reachable");
+    const Reachable yes = Reachable::Yes;
+    const Reachable no = Reachable::No;
+    QTest::newRow("subfolder, backslash") << "pictures\\x.png" << true << yes;
+    QTest::newRow("subfolder, slash") << "pictures/x.png" << true << yes;
+    QTest::newRow("parent") << "..\\x.png" << false << yes;
+    QTest::newRow("parent within") << "pictures\\..\\..\\x.png" << false << yes;
+    QTest::newRow("absolute with a drive") << "%game%\\outside.png" << false << yes;
+    QTest::newRow("C:\\x.png") << "C:\\x.png" << false << no;
     // Resolved against the working folder of that drive: the game folder.
-    QTest::newRow("drive-relative") << "%drive%outside.png" << false << true;
-    QTest::newRow("C:x.png") << "C:x.png" << false << false;
-    QTest::newRow("rooted") << "%rooted%\\outside.png" << false << true;
-    QTest::newRow("UNC") << "\\\\quorvane-test-host\\share\\x.png" << false << false;
-    QTest::newRow("long path form") << "\\\\?\\%game%\\outside.png" << false << true;
-    QTest::newRow("device path, a pipe") << "%pipe%" << false << true;
-    QTest::newRow("stream") << "inside.png:hidden" << false << false;
-    QTest::newRow("default stream") << "inside.png::$DATA" << false << false;
+    QTest::newRow("drive-relative") << "%drive%outside.png" << false << yes;
+    QTest::newRow("C:x.png") << "C:x.png" << false << no;
+    QTest::newRow("rooted") << "%rooted%\\outside.png" << false << yes;
+    QTest::newRow("UNC") << "\\\\quorvane-test-host\\share\\x.png" << false << no;
+    QTest::newRow("long path form") << "\\\\?\\%game%\\outside.png" << false << yes;
+    QTest::newRow("device path, a pipe") << "%pipe%" << false << yes;
+    QTest::newRow("stream") << "inside.png:hidden" << false << Reachable::WithNamedStreams;
+    QTest::newRow("default stream") << "inside.png::$DATA" << false << Reachable::WithNamedStreams;
 }
 
 // The picture is shown only when the name is a plain path inside the maps
@@ -455,7 +473,7 @@ void WindowsTest::pictureNames()
 {
     QFETCH(QString, name);
     QFETCH(bool, shown);
-    QFETCH(bool, reachable);
+    QFETCH(Reachable, reachable);
     const QSize picture(30, 20);
     GameFolder game;
     const QString gamePath = QDir::toNativeSeparators(QFileInfo(game.path()).absoluteFilePath());
@@ -468,6 +486,9 @@ void WindowsTest::pictureNames()
             .replace(QStringLiteral("%pipe%"), pipeName);
     game.writeMapsFile(QStringLiteral("pictures/x.png"), pictureBytes(picture));
     game.writeMapsFile(QStringLiteral("inside.png"), pictureBytes(picture));
+    const bool streams = namedStreams(game.path());
+    if (streams)
+        game.writeMapsFile(QStringLiteral("inside.png:hidden"), pictureBytes(picture));
     writeFile(game.path() + QStringLiteral("/left4dead/x.png"), pictureBytes(picture));
     writeFile(game.path() + QStringLiteral("/outside.png"), pictureBytes(picture));
     game.writeMapsFile(QStringLiteral("a.launcher"),
@@ -487,7 +508,9 @@ void WindowsTest::pictureNames()
         QTRY_VERIFY2_WITH_TIMEOUT(pipe.opened(), "the pipe does not see an opening", 2000);
     } else {
         const WorkingFolder here(game.path());
-        QCOMPARE(!QPixmap(QDir(game.mapsPath()).absoluteFilePath(name)).isNull(), reachable);
+        QCOMPARE(!QPixmap(QDir(game.mapsPath()).absoluteFilePath(name)).isNull(),
+                 reachable == Reachable::Yes
+                         || (reachable == Reachable::WithNamedStreams && streams));
     }
 }
 
