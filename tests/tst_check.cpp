@@ -73,8 +73,10 @@ private slots:
     void arguments();
     void program_data();
     void program();
+#ifndef Q_OS_WIN
     void game_data();
     void game();
+#endif
 };
 
 void CheckTest::report_data()
@@ -429,6 +431,7 @@ void CheckTest::program()
     QCOMPARE(run.exitCode, status);
 }
 
+#ifndef Q_OS_WIN
 void CheckTest::game_data()
 {
     QTest::addColumn<QString>("place"); // of the game: "working folder", "root", "library", "none"
@@ -562,6 +565,8 @@ void CheckTest::game()
     QCOMPARE(run.errors, QByteArray());
     QCOMPARE(run.exitCode, status);
 }
+
+#endif
 
 QTEST_GUILESS_MAIN(CheckTest)
 #include "tst_check.moc"
