@@ -284,7 +284,9 @@ void GameFolderTest::linkedRootsLookedAtOnce()
 
 void GameFolderTest::libraries_data()
 {
-    QTest::addColumn<QByteArray>("list"); // steamapps/libraryfolders.vdf; "|" a FIFO, "/" a folder
+    // steamapps/libraryfolders.vdf; "|" a FIFO, "/" a folder, "100 MB" a
+    // file of that many zero bytes
+    QTest::addColumn<QByteArray>("list");
     QTest::addColumn<QByteArray>("configList"); // config/libraryfolders.vdf
     QTest::addColumn<QStringList>("libraries"); // entries made in the libraries' folder
     QTest::addColumn<QStringList>("expected"); // the trace after the root's own step
@@ -426,6 +428,8 @@ void GameFolderTest::libraries_data()
     QTest::newRow("a byte larger than the limit")
             << QByteArray(libraryListSizeLimit + 1 - small.size(), ' ') + small << QByteArray()
             << QStringList() << QStringList({list + "too large", noConfig}) << QString();
+    QTest::newRow("100 MB") << QByteArray("100 MB") << QByteArray() << QStringList()
+                            << QStringList({list + "too large", noConfig}) << QString();
     QTest::newRow("a FIFO") << QByteArray("|") << QByteArray() << QStringList()
                             << QStringList({list + "not a file", noConfig}) << QString();
     QTest::newRow("a folder") << QByteArray("/") << QByteArray() << QStringList()
@@ -462,6 +466,8 @@ void GameFolderTest::libraries()
         fifo = std::make_unique<FifoWatch>(listPath);
     else if (list == "/")
         QVERIFY(QDir().mkdir(listPath));
+    else if (list == "100 MB")
+        QVERIFY(QFile(listPath).open(QIODevice::WriteOnly) && QFile(listPath).resize(100 << 20));
     else if (!list.isNull())
         write(listPath, list);
     if (!configList.isNull())

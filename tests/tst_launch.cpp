@@ -471,7 +471,8 @@ void LaunchTest::steamCall()
 #ifndef Q_OS_WIN
 void LaunchTest::launchThroughSteam_data()
 {
-    QTest::addColumn<QString>("place"); // "root N", "library of root N" or "working folder"
+    // "root N", "library of root N" or "working folder" (", HOME unset")
+    QTest::addColumn<QString>("place");
     QTest::addColumn<QStringList>("onPath"); // the stub clients
     QTest::addColumn<QStringList>("before"); // PATH entries ahead: "folder" or "no run bit"
     QTest::addColumn<QString>("mode");
@@ -500,6 +501,8 @@ void LaunchTest::launchThroughSteam_data()
     }
     QTest::newRow("working folder")
             << "working folder" << all << QStringList() << random << native + randomTail;
+    QTest::newRow("working folder, HOME unset") << "working folder, HOME unset" << all
+                                                << QStringList() << random << native + randomTail;
     QTest::newRow("working folder, no native client")
             << "working folder" << QStringList({"snap", "flatpak"}) << QStringList() << random
             << flatpak + randomTail;
@@ -533,7 +536,8 @@ void LaunchTest::launchThroughSteam()
     const QList<SteamRoot> roots = steamRootCandidates(home.path());
     const int root = place.section(u' ', -1).toInt();
     QString steamFolder = roots.at(root).path;
-    if (place == u"working folder") {
+    const bool inWorkingFolder = place.startsWith(u"working folder");
+    if (inWorkingFolder) {
         workingFolder = game.path();
     } else if (place.startsWith(u"library")) {
         QVERIFY(QDir().mkpath(steamFolder + QStringLiteral("/steamapps")));
@@ -542,7 +546,7 @@ void LaunchTest::launchThroughSteam()
         list.write("\"libraryfolders\" { \"1\" { \"path\" \"" + library.path().toUtf8() + "\" } }");
         steamFolder = library.path();
     }
-    if (place != u"working folder") {
+    if (!inWorkingFolder) {
         const QString common = steamFolder + QStringLiteral("/steamapps/common");
         QVERIFY(QDir().mkpath(common));
         QVERIFY(QFile::link(game.path(), common + QStringLiteral("/left 4 dead")));
@@ -567,7 +571,8 @@ void LaunchTest::launchThroughSteam()
         path << passedOver.back()->path();
     }
     path << clients.path();
-    QProcessEnvironment environment = environmentWithHome(home.path());
+    QProcessEnvironment environment
+            = environmentWithHome(place.endsWith(u"HOME unset") ? QString() : home.path());
     environment.insert(QStringLiteral("PATH"), path.join(u':'));
 
     const ChildRun run = runChild(mode, workingFolder, environment);
