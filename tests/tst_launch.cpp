@@ -91,6 +91,15 @@ static QString sessionOf(const ChildRun &run)
     return lines.isEmpty() ? QString() : lines.first().mid(8);
 }
 
+// Whether a stub's recorded "session-id process-id" shows that it leads a
+// session of its own, not the child's.
+static bool inOwnSession(const QString &recorded, const ChildRun &run)
+{
+    const QStringList ids = recorded.split(u' ');
+    return ids.size() == 2 && ids.at(0) == ids.at(1) && !sessionOf(run).isEmpty()
+            && ids.at(0) != sessionOf(run);
+}
+
 // The first bytes of a Windows program.
 static const QByteArray windowsProgram("MZ\x90\0\x03\0\0\0\x04\0", 10);
 
@@ -307,12 +316,7 @@ void LaunchTest::gameStartsWhereWeRun()
         QVERIFY2(program.contains(u"/left 4 dead/"), qPrintable(program));
     QCOMPARE(recorded->at(1), QFileInfo(workingFolder).canonicalFilePath());
     QCOMPARE(recorded->at(2), QStringLiteral("probe value"));
-    // In a session of its own: it leads it.
-    const QStringList session = recorded->at(3).split(u' ');
-    QCOMPARE(session.size(), 2);
-    QCOMPARE(session.at(0), session.at(1));
-    QVERIFY(!sessionOf(run).isEmpty());
-    QVERIFY(session.at(0) != sessionOf(run));
+    QVERIFY2(inOwnSession(recorded->at(3), run), qPrintable(recorded->at(3)));
     QCOMPARE(clients.waitForRecord(0), std::nullopt);
 }
 
@@ -586,12 +590,7 @@ void LaunchTest::launchThroughSteam()
     QCOMPARE(recorded->size(), call.size() + 1);
     QCOMPARE(recorded->at(0), call.first());
     QCOMPARE(recorded->mid(2), call.mid(1));
-    // The client leads a session of its own, not ours.
-    const QStringList session = recorded->at(1).split(u' ');
-    QCOMPARE(session.size(), 2);
-    QCOMPARE(session.at(0), session.at(1));
-    QVERIFY(!sessionOf(run).isEmpty());
-    QVERIFY(session.at(0) != sessionOf(run));
+    QVERIFY2(inOwnSession(recorded->at(1), run), qPrintable(recorded->at(1)));
     for (const auto &folder : passedOver)
         QCOMPARE(waitForRecordIn(folder->path(), 0), std::nullopt);
 }
