@@ -356,6 +356,10 @@ void GameFolderTest::libraries_data()
             << QByteArray() << QStringList("b" + game)
             << QStringList({list + "1 libraries", noConfig, "library @/b (lists the game): found"})
             << "b";
+    QTest::newRow("a byte-order mark")
+            << QByteArray("\xef\xbb\xbf\"libraryfolders\" { \"1\" \"@/b\" }") << QByteArray()
+            << QStringList("b" + game)
+            << QStringList({list + "1 libraries", noConfig, "library @/b: found"}) << "b";
     QTest::newRow("only in config")
             << QByteArray() << QByteArray("\"libraryfolders\" { \"1\" \"@/b\" }")
             << QStringList("b" + game)
