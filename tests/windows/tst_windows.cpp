@@ -142,6 +142,8 @@ private slots:
     void steamPathFromTheRegistry_data();
     void steamPathFromTheRegistry();
     void valueTypesAsWritten();
+    void librariesBelowTheRegistryPath_data();
+    void librariesBelowTheRegistryPath();
     void notFoundShowsTheBoxAndEndsWithZero();
     void foundThroughTheRegistryStartsTheWindow();
     void workingFolderWins_data();
@@ -257,6 +259,67 @@ void WindowsTest::valueTypesAsWritten()
     QCOMPARE(type, DWORD(REG_SZ));
     QCOMPARE(QSettings(steamKey, QSettings::NativeFormat).allKeys(),
              QStringList({"A/SteamPath", "SteamPath"}));
+}
+
+void WindowsTest::librariesBelowTheRegistryPath_data()
+{
+    // `list` goes to `file` below the Steam folder; %lib% is the library
+    // folder in backslash form, each backslash escaped as the client writes it.
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<bool>("gameBelowSteam");
+    QTest::addColumn<QString>("found"); // "steam", "library", "relative" or empty
+    const QByteArray current
+            = "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"%lib%\"\n"
+              "\t\t\"apps\"\n\t\t{\n\t\t\t\"500\"\t\t\"7516392834\"\n\t\t}\n\t}\n}\n";
+    const QByteArray older = "\"LibraryFolders\"\n{\n\t\"TimeNextStatsReport\"\t\t\"1234567890\"\n"
+                             "\t\"1\"\t\t\"%lib%\"\n}\n";
+    const QString steamapps = QStringLiteral("steamapps/libraryfolders.vdf");
+    QTest::newRow("a library") << steamapps << current << false << "library";
+    QTest::newRow("the older layout, in config")
+            << "config/libraryfolders.vdf" << older << false << "library";
+    QTest::newRow("the game below the Steam folder first")
+            << steamapps << current << true << "steam";
+    QTest::newRow("a relative library path is not used")
+            << steamapps << QByteArray(current).replace("%lib%", "SteamLibrary") << false
+            << QString();
+}
+
+// On Windows too the Steam libraries are searched when the folder that the
+// registry names lacks the game.
+void WindowsTest::librariesBelowTheRegistryPath()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, list);
+    QFETCH(bool, gameBelowSteam);
+    QFETCH(QString, found);
+    TemporaryFolder steam;
+    TemporaryFolder library;
+    TemporaryFolder work;
+    const QString game = QStringLiteral("/steamapps/common/left 4 dead");
+    QVERIFY(QDir().mkpath(library.path() + game));
+    QVERIFY(QDir().mkpath(work.path() + QStringLiteral("/SteamLibrary") + game));
+    QVERIFY(QDir().mkpath(steam.path() + (gameBelowSteam ? game : QStringLiteral("/steamapps"))));
+    const QString nativeLibrary = QDir::toNativeSeparators(library.path());
+    writeFile(steam.filePath(file),
+              list.replace("%lib%",
+                           QString(nativeLibrary).replace(u'\\', QStringLiteral("\\\\")).toUtf8()));
+    setSteamKey({{"SteamPath", QDir::toNativeSeparators(steam.path())}});
+    const WorkingFolder here(work.path());
+
+    const std::optional<QString> folder = findGameFolder();
+    if (found.isEmpty()) {
+        QCOMPARE(folder, std::nullopt);
+        return;
+    }
+    QVERIFY(folder);
+    if (found == u"library") {
+        QCOMPARE(*folder, QDir::fromNativeSeparators(nativeLibrary) + gameSuffix);
+        QVERIFY(sameFolder(*folder, library.path() + game));
+    } else {
+        QCOMPARE(*folder, QDir::toNativeSeparators(steam.path()) + gameSuffix);
+        QVERIFY(sameFolder(*folder, steam.path() + game));
+    }
 }
 
 void WindowsTest::notFoundShowsTheBoxAndEndsWithZero()
