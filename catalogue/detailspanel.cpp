@@ -1,6 +1,7 @@
 #include "widget.h"
 #include "widgetclassform.h"
 
+#include "catalogue/campaignrows.h"
 #include "catalogue/launcherformat.h"
 #include "catalogue/mapsfolder.h"
 #include "catalogue/picturefile.h"
@@ -41,10 +42,7 @@ void Widget::on_CampaignList_itemClicked(QTreeWidgetItem *item, int)
     }
 
     // The options the row's mode allows; a choice still allowed stays checked.
-    QTreeWidgetItem *top = item;
-    while (top->parent())
-        top = top->parent();
-    const CampaignMode mode = modeOfRowText(top->text(0)).value_or(CampaignMode::Survival);
+    const CampaignMode mode = modeOfRow(item);
     const bool infectedAllowed = mode == CampaignMode::Versus;
     const bool difficultyFree = mode == CampaignMode::Cooperative;
     ui->InfectedRadioButton->setEnabled(infectedAllowed);
