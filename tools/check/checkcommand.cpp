@@ -54,8 +54,10 @@ QString checkHelpText()
             "\n"
             "Given a single folder (the game's left4dead/maps), it checks every\n"
             "launcher entry in it, in the order the launcher lists them; an entry\n"
-            "that is not a regular file is skipped without being opened. Pictures\n"
-            "are looked up in the folder of the launcher file.\n"
+            "that is not a regular file is skipped without being opened. Entries\n"
+            "whose names are not valid UTF-8, which the launcher leaves out, come\n"
+            "last. Pictures are looked up in the folder of the launcher file. A\n"
+            "file over 8 MiB is rejected unread, as the launcher leaves it out.\n"
             "\n"
             "Options:\n"
             "  -h, --help  show this help and end\n"
@@ -79,11 +81,14 @@ int runCheck(const QStringList &arguments, QTextStream &out, QTextStream &err)
     const QStringList &paths = request.paths;
 
     QList<QPair<QFileInfo, QString>> entries; // with the name each is shown by
+    QList<CheckReport> unlisted; // entries the launcher's listing leaves out
     if (paths.size() == 1 && QFileInfo(paths.first()).isDir()) {
         const QDir folder(paths.first());
         for (const QFileInfo &entry : listLauncherEntries(folder))
             entries.append({entry, folder.filePath(entry.fileName())});
-        if (entries.isEmpty()) {
+        for (const QByteArray &name : undecodableLauncherNames(folder))
+            unlisted.append(reportUndecodableName(folder.path(), name));
+        if (entries.isEmpty() && unlisted.isEmpty()) {
             out << folder.path() << ": no launcher files found\n";
             return 1;
         }
@@ -93,15 +98,19 @@ int runCheck(const QStringList &arguments, QTextStream &out, QTextStream &err)
     }
 
     int counts[3] = {};
-    for (const auto &[entry, shownName] : entries) {
-        const CheckReport report = checkLauncherEntry(entry, shownName);
+    const auto print = [&](const CheckReport &report) {
         ++counts[int(report.verdict)];
         for (const QString &line : report.lines)
             out << line << '\n';
-    }
+    };
+    for (const auto &[entry, shownName] : entries)
+        print(checkLauncherEntry(entry, shownName));
+    for (const CheckReport &report : unlisted)
+        print(report);
+    const qsizetype files = entries.size() + unlisted.size();
     const int accepted = counts[int(CheckVerdict::Accepted)];
-    out << entries.size() << (entries.size() == 1 ? " file: " : " files: ") << accepted
-        << " accepted, " << counts[int(CheckVerdict::Rejected)] << " rejected, "
+    out << files << (files == 1 ? " file: " : " files: ") << accepted << " accepted, "
+        << counts[int(CheckVerdict::Rejected)] << " rejected, "
         << counts[int(CheckVerdict::Skipped)] << " skipped\n";
-    return accepted == entries.size() ? 0 : 1;
+    return accepted == files ? 0 : 1;
 }
