@@ -92,11 +92,14 @@ private:
     {
         // One byte past the limit tells a file that grew past it.
         const qint64 wanted = qMin(chunkLength, launcherSizeLimit + 1 - bytesRead);
-        const QByteArray chunk = device.read(wanted);
-        bytesRead += chunk.size();
+        // Read behind what is held back, into room that stays for the next read.
+        const qsizetype held = pending.size();
+        pending.resize(held + wanted);
+        const qint64 got = qMax<qint64>(device.read(pending.data() + held, wanted), 0);
+        pending.resize(held + got);
+        bytesRead += got;
         // A file's device fills every read it can, so a short one is the end.
-        atEnd = chunk.isEmpty() || (!sequential && chunk.size() < wanted) || overLimit();
-        pending += chunk;
+        atEnd = got == 0 || (!sequential && got < wanted) || overLimit();
         // A byte-order mark takes up to four bytes.
         if (!decoder.isValid() && (pending.size() >= 4 || atEnd)) {
             encoding
