@@ -7,21 +7,23 @@
 #                   build the libFuzzer targets with clang (build/fuzz) and run
 #                   each for SECONDS (default 600), both at once; `test` runs
 #                   them for 30 seconds
-#   ./dev.sh bench [ROUNDS]
+#   ./dev.sh bench [ROUNDS] [--record] [--against SOURCE_TREE]
 #                   install what is missing, build in Release, print the
-#                   benchmark table (bench/run.sh)
+#                   benchmark table (bench/run.sh, bench/README.md)
 #   ./dev.sh screenshot
 #                   install what is missing, build, take docs/screenshot.png of
 #                   Quorvane on demo/ in a real window on a private X display
+#   ./dev.sh format install what is missing, format every C++ file in place
+#                   (clang-format 14, .clang-format); `test` checks the format
 set -euo pipefail
 cd "$(dirname "$0")"
 top=$PWD
 jobs=$(nproc)
 
 packages=(
-  cmake ninja-build g++ clang libclang-rt-dev
+  cmake ninja-build g++ clang libclang-rt-dev clang-format-14
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl-dev
-  xvfb xauth xdotool x11-utils imagemagick desktop-file-utils
+  xvfb xauth xdotool x11-utils imagemagick desktop-file-utils appstream
 )
 
 install_missing() {
@@ -44,6 +46,20 @@ build() {
   shift
   cmake -S "$top" -B "$dir" -G Ninja "$@" >/dev/null
   cmake --build "$dir" --parallel "$jobs"
+}
+
+# The project's C++ files, for the formatter.
+sources() { git -C "$top" ls-files -z -- '*.cpp' '*.h'; }
+
+# Names every file that clang-format would change; fails if there is any.
+check_format() {
+  local unformatted
+  unformatted=$(sources | xargs -0 -n 1 sh -c 'clang-format-14 --dry-run -Werror "$0" 2>/dev/null || echo "$0"')
+  if [ -n "$unformatted" ]; then
+    echo "Not formatted as .clang-format says (./dev.sh format mends them):" >&2
+    echo "$unformatted" >&2
+    return 1
+  fi
 }
 
 # fuzz SECONDS: every fuzz target at once, seeded from the demo's launcher
@@ -91,14 +107,20 @@ case "${1:-}" in
     ;;
   test)
     install_missing
+    check_format
     build "$top/build/debug" -DCMAKE_BUILD_TYPE=Debug
     ctest --test-dir "$top/build/debug" --output-on-failure --parallel "$jobs"
     build "$top/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DQUORVANE_SANITIZE=ON
     ctest --test-dir "$top/build/sanitize" --output-on-failure --parallel "$jobs"
     fuzz 30
-    # Reached only when every step passed (set -e): both CTest runs and the two fuzz targets.
+    # Reached only when every step passed (set -e): the format check, both CTest runs and the
+    # two fuzz targets.
     count() { ctest --test-dir "$1" -N | awk '/^Total Tests:/ { print $3 }'; }
-    echo "summary: $(($(count "$top/build/debug") + $(count "$top/build/sanitize") + 2)) passed, 0 failed"
+    echo "summary: $(($(count "$top/build/debug") + $(count "$top/build/sanitize") + 3)) passed, 0 failed"
+    ;;
+  format)
+    install_missing
+    sources | xargs -0 clang-format-14 -i
     ;;
   fuzz)
     install_missing
@@ -116,7 +138,7 @@ case "${1:-}" in
       --screenshot "$top/docs/screenshot.png" "$top/demo"
     ;;
   *)
-    echo "usage: $0 demo|test|fuzz [SECONDS]|bench [ROUNDS]|screenshot" >&2
+    echo "usage: $0 demo|test|fuzz [SECONDS]|bench [ROUNDS]|screenshot|format" >&2
     exit 2
     ;;
 esac

@@ -1,5 +1,6 @@
 // Runs every benchmark side by side, interleaved round by round, and prints
-// one table of medians. See run.sh.
+// one table of medians; with a second build's bench_quorvane, also how that
+// build compares with this one. The method is in README.md beside this file.
 #include "benchclock.h"
 
 #include <QDir>
@@ -163,46 +164,87 @@ QString mebibytes(long long kib)
     return QString::number(double(kib) / 1024.0, 'f', 1) + QStringLiteral(" MiB");
 }
 
-} // namespace
+enum Kind {
+    Empty,
+    Small,
+    Large,
+    ReadSmall,
+    ReadLarge,
+    Bare,
+    Launch,
+    ForkExec,
+    // The same starts of another build's Quorvane, when one is compared.
+    OtherEmpty,
+    OtherSmall,
+    OtherLarge,
+    KindCount
+};
 
-int main(int argc, char *argv[])
+enum Figure {
+    LoadSmall,
+    LoadLarge,
+    StartUp,
+    LaunchEnd,
+    OtherLoadSmall,
+    OtherLoadLarge,
+    FigureCount
+};
+
+// The programs measured, and the folders they run in.
+struct Setup
 {
-    const int rounds = argc > 1 ? std::atoi(argv[1]) : 25;
-    if (rounds < 1)
-        fail(QStringLiteral("usage: bench_runner [ROUNDS]"));
-    const QString binaries = QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath();
-    const QString quorvane = binaries + QStringLiteral("/bench_quorvane");
-    const QString bareForm = binaries + QStringLiteral("/bench_bareform");
-    const QString readFiles = binaries + QStringLiteral("/bench_readfiles");
+    QString quorvane, other, bareForm, readFiles;
+    QString empty, small, large, launch;
+};
 
-    QTemporaryDir work;
-    const QString empty = makeGameFolder(work.filePath(QStringLiteral("empty")));
+// Every sample of every kind, and each figure's ratios round by round.
+struct Measurements
+{
+    int rounds = 0;
+    bool withOther = false;
+    QMap<int, QList<long long>> times;
+    QMap<int, QList<long long>> memory;
+    QMap<int, long long> campaigns;
+    QList<double> figures[FigureCount];
+};
+
+Setup makeSetup(const QString &work, const QString &binaries, const QString &other)
+{
+    Setup setup {binaries + QStringLiteral("/bench_quorvane"),
+                 other,
+                 binaries + QStringLiteral("/bench_bareform"),
+                 binaries + QStringLiteral("/bench_readfiles"),
+                 makeGameFolder(work + QStringLiteral("/empty")),
+                 makeGameFolder(work + QStringLiteral("/small")),
+                 makeGameFolder(work + QStringLiteral("/large")),
+                 makeGameFolder(work + QStringLiteral("/launch"))};
     // No campaign and no message box: one launcher file that is empty.
-    writeFile(empty + QStringLiteral("/left4dead/maps/empty.launcher"), {});
-    const QString small = makeGameFolder(work.filePath(QStringLiteral("small")));
-    writeCatalogue(small + QStringLiteral("/left4dead/maps"), 1000);
-    const QString large = makeGameFolder(work.filePath(QStringLiteral("large")));
-    writeCatalogue(large + QStringLiteral("/left4dead/maps"), 10000);
-    const QString launch = makeGameFolder(work.filePath(QStringLiteral("launch")));
-    writeFile(launch + QStringLiteral("/left4dead/maps/bench.launcher"),
+    writeFile(setup.empty + QStringLiteral("/left4dead/maps/empty.launcher"), {});
+    writeCatalogue(setup.small + QStringLiteral("/left4dead/maps"), 1000);
+    writeCatalogue(setup.large + QStringLiteral("/left4dead/maps"), 10000);
+    writeFile(setup.launch + QStringLiteral("/left4dead/maps/bench.launcher"),
               "Bench Run\ncooperative\nBench\n\n\nThe Only Chapter\nbench01\n");
-    const QString record = launch + QStringLiteral("/left4dead-arguments.txt");
-    const QByteArray expectedRecord
-            = "-game\nleft4dead\n-console\n-novid\n+mp_disable_autokick\n1\n"
-              "+z_difficulty\nnormal\n+mp_gamemode\ncoop\n+map\nbench01\n";
+    return setup;
+}
 
+// One run of `kind`, its time in nanoseconds as that kind counts it.
+std::pair<Run, long long> runKind(const Setup &setup, int kind)
+{
     const auto maps = [](const QString &game) { return game + QStringLiteral("/left4dead/maps"); };
-    const auto start = [&](const QString &game) {
+    const auto start = [&](const QString &program, const QString &game) {
         warm(maps(game));
-        return spawn(quorvane, {QStringLiteral("start")}, game, "shown");
+        Run run = spawn(program, {QStringLiteral("start")}, game, "shown");
+        return std::pair {run, run.values.value(0) - run.startNs};
     };
     const auto read = [&](const QString &game) {
         warm(maps(game));
-        return spawn(readFiles, {maps(game)}, game, "read");
+        Run run = spawn(setup.readFiles, {maps(game)}, game, "read");
+        return std::pair {run, run.values.value(0)};
     };
     const auto pressLaunch = [&](const QString &mode) {
+        const QString record = setup.launch + QStringLiteral("/left4dead-arguments.txt");
         QFile::remove(record);
-        Run run = spawn(quorvane, {mode}, launch, "press");
+        Run run = spawn(setup.quorvane, {mode}, setup.launch, "press");
         // The stub game ends on its own; wait for its record before going on.
         for (int waited = 0; !QFileInfo::exists(record); ++waited) {
             if (waited > 5000)
@@ -210,47 +252,60 @@ int main(int argc, char *argv[])
             QThread::msleep(1);
         }
         QFile file(record);
-        if (!file.open(QIODevice::ReadOnly) || file.readAll() != expectedRecord)
+        if (!file.open(QIODevice::ReadOnly)
+            || file.readAll()
+                    != "-game\nleft4dead\n-console\n-novid\n+mp_disable_autokick\n1\n"
+                       "+z_difficulty\nnormal\n+mp_gamemode\ncoop\n+map\nbench01\n")
             fail(QStringLiteral("%1: the stub game got other arguments").arg(mode));
-        return run;
+        return std::pair {run, run.endNs - run.values.value(0)};
     };
 
-    enum Kind { Empty, Small, Large, ReadSmall, ReadLarge, Bare, Launch, ForkExec, KindCount };
-    const auto measure = [&](int kind) -> Run {
-        switch (kind) {
-        case Empty:
-            return start(empty);
-        case Small:
-            return start(small);
-        case Large:
-            return start(large);
-        case ReadSmall:
-            return read(small);
-        case ReadLarge:
-            return read(large);
-        case Bare:
-            return spawn(bareForm, {}, empty, "shown");
-        case Launch:
-            return pressLaunch(QStringLiteral("launch"));
-        default:
-            return pressLaunch(QStringLiteral("forkexec"));
-        }
-    };
+    switch (kind) {
+    case Empty:
+        return start(setup.quorvane, setup.empty);
+    case Small:
+        return start(setup.quorvane, setup.small);
+    case Large:
+        return start(setup.quorvane, setup.large);
+    case OtherEmpty:
+        return start(setup.other, setup.empty);
+    case OtherSmall:
+        return start(setup.other, setup.small);
+    case OtherLarge:
+        return start(setup.other, setup.large);
+    case ReadSmall:
+        return read(setup.small);
+    case ReadLarge:
+        return read(setup.large);
+    case Bare: {
+        Run run = spawn(setup.bareForm, {}, setup.empty, "shown");
+        return {run, run.values.value(0) - run.startNs};
+    }
+    case Launch:
+        return pressLaunch(QStringLiteral("launch"));
+    default:
+        return pressLaunch(QStringLiteral("forkexec"));
+    }
+}
 
-    // Each figure compares runs made right after one another, so that the
-    // machine's slower and faster spells fall on both of its sides alike: a
-    // figure is the median of its ratios round by round. Round 0 warms
-    // binaries and caches and is not counted; each round starts at another
-    // group and another kind within each group.
-    enum Figure { LoadSmall, LoadLarge, StartUp, LaunchEnd, FigureCount };
-    const QList<QList<int>> groups = {{Empty, Small, ReadSmall},
-                                      {Empty, Large, ReadLarge},
-                                      {Empty, Bare},
-                                      {Launch, ForkExec}};
-    QMap<int, QList<long long>> times;
-    QMap<int, QList<long long>> memory;
-    QMap<int, long long> counts;
-    QList<double> figures[FigureCount];
+// Each figure compares runs made right after one another, so that the
+// machine's slower and faster spells fall on both of its sides alike: a
+// figure is the median of its ratios round by round. Round 0 warms binaries
+// and caches and is not counted; each round starts at another group and
+// another kind within each group.
+Measurements measure(const Setup &setup, int rounds)
+{
+    QList<QList<int>> groups = {{Empty, Small, ReadSmall},
+                                {Empty, Large, ReadLarge},
+                                {Empty, Bare},
+                                {Launch, ForkExec}};
+    if (!setup.other.isEmpty()) {
+        groups.append({Empty, Small, OtherEmpty, OtherSmall});
+        groups.append({Empty, Large, OtherEmpty, OtherLarge});
+    }
+    Measurements m;
+    m.rounds = rounds;
+    m.withOther = !setup.other.isEmpty();
     for (int round = 0; round <= rounds; ++round) {
         std::fprintf(stderr, "\rround %d of %d", round, rounds);
         for (qsizetype g = 0; g < groups.size(); ++g) {
@@ -259,47 +314,61 @@ int main(int argc, char *argv[])
             QMap<int, double> now;
             for (qsizetype step = 0; step < group.size(); ++step) {
                 const int kind = group[(step + round) % group.size()];
-                const Run run = measure(kind);
-                long long time = 0;
-                if (kind == ReadSmall || kind == ReadLarge)
-                    time = run.values.value(0);
-                else if (kind == Launch || kind == ForkExec)
-                    time = run.endNs - run.values.value(0);
-                else
-                    time = run.values.value(0) - run.startNs;
+                const auto [run, time] = runKind(setup, kind);
                 now[kind] = double(time);
                 if (round == 0)
                     continue;
-                times[kind].append(time);
-                memory[kind].append(run.maxRssKiB);
-                counts[kind] = run.values.value(1);
+                m.times[kind].append(time);
+                m.memory[kind].append(run.maxRssKiB);
+                m.campaigns[kind] = run.values.value(1);
             }
             if (round == 0)
                 continue;
-            if (figure == LoadSmall)
-                figures[figure].append((now[Small] - now[Empty]) / now[ReadSmall]);
-            else if (figure == LoadLarge)
-                figures[figure].append((now[Large] - now[Empty]) / now[ReadLarge]);
-            else if (figure == StartUp)
-                figures[figure].append(now[Empty] / now[Bare]);
-            else
-                figures[figure].append(now[Launch] / now[ForkExec]);
+            double ratio = 0;
+            switch (figure) {
+            case LoadSmall:
+                ratio = (now[Small] - now[Empty]) / now[ReadSmall];
+                break;
+            case LoadLarge:
+                ratio = (now[Large] - now[Empty]) / now[ReadLarge];
+                break;
+            case StartUp:
+                ratio = now[Empty] / now[Bare];
+                break;
+            case LaunchEnd:
+                ratio = now[Launch] / now[ForkExec];
+                break;
+            case OtherLoadSmall:
+                ratio = (now[OtherSmall] - now[OtherEmpty]) / (now[Small] - now[Empty]);
+                break;
+            default:
+                ratio = (now[OtherLarge] - now[OtherEmpty]) / (now[Large] - now[Empty]);
+            }
+            m.figures[figure].append(ratio);
         }
     }
     std::fputs("\n", stderr);
-    // Every sample, for a look at the spread behind the medians.
+    return m;
+}
+
+// Every sample to standard error, for a look at the spread behind the
+// medians; the table of medians to standard output.
+void report(const Measurements &m)
+{
     static const char *const kindNames[]
-            = {"start-empty", "start-1000", "start-10000", "read-1000",
-               "read-10000",  "bare-form",  "launch",      "fork-exec"};
+            = {"start-empty", "start-1000", "start-10000", "read-1000",  "read-10000", "bare-form",
+               "launch",      "fork-exec",  "other-empty", "other-1000", "other-10000"};
     for (int kind = 0; kind < KindCount; ++kind) {
+        if (m.times.value(kind).isEmpty())
+            continue;
         std::fprintf(stderr, "%-12s ms:", kindNames[kind]);
-        for (long long time : times[kind])
+        for (long long time : m.times.value(kind))
             std::fprintf(stderr, " %.2f", double(time) / 1e6);
         std::fputs("\n", stderr);
     }
 
-    const auto t = [&](int kind) { return median(times[kind]); };
-    const auto m = [&](int kind) { return median(memory[kind]); };
+    const auto t = [&](int kind) { return median(m.times.value(kind)); };
+    const auto mem = [&](int kind) { return median(m.memory.value(kind)); };
     const auto row
             = [](const QString &figure, const QString &quorvane, const QString &reference,
                  double result, const QString &shown, double target, const QString &targetText) {
@@ -308,36 +377,71 @@ int main(int argc, char *argv[])
                               qPrintable(targetText), result <= target ? "met" : "MISSED");
               };
     const auto ratio = [](double value) { return QString::number(value, 'f', 2) + u'x'; };
+    const auto load = [&](int kind, int empty) {
+        return QStringLiteral("%1 (%2 - %3 start-up)")
+                .arg(milliseconds(t(kind) - t(empty)), milliseconds(t(kind)),
+                     milliseconds(t(empty)));
+    };
 
     std::printf(
             "| Figure | Quorvane | Reference | Result | Target | |\n|---|---|---|---|---|---|\n");
     for (const auto &[figure, kind, read, size] :
          {std::tuple {LoadSmall, Small, ReadSmall, QStringLiteral("1,000")},
           std::tuple {LoadLarge, Large, ReadLarge, QStringLiteral("10,000")}}) {
-        const double result = median(figures[figure]);
+        const double result = median(m.figures[figure]);
         row(QStringLiteral("P1 loading %1 launcher files (%2 campaigns shown)")
                     .arg(size)
-                    .arg(counts[kind]),
-            QStringLiteral("%1 (%2 - %3 start-up)")
-                    .arg(milliseconds(t(kind) - t(Empty)), milliseconds(t(kind)),
-                         milliseconds(t(Empty))),
-            milliseconds(t(read)) + QStringLiteral(" (QFile listing and reads)"), result,
-            ratio(result), 1.3, QStringLiteral("<= 1.30x"));
+                    .arg(m.campaigns.value(kind)),
+            load(kind, Empty), milliseconds(t(read)) + QStringLiteral(" (QFile listing and reads)"),
+            result, ratio(result), 1.3, QStringLiteral("<= 1.30x"));
     }
-    const double startUp = median(figures[StartUp]);
+    const double startUp = median(m.figures[StartUp]);
     row(QStringLiteral("P2 start-up to window shown, game found, no campaign"),
         milliseconds(t(Empty)), milliseconds(t(Bare)) + QStringLiteral(" (bare form)"), startUp,
         ratio(startUp), 1.10, QStringLiteral("<= 1.10x"));
-    const double launchRatio = median(figures[LaunchEnd]);
+    const double launchRatio = median(m.figures[LaunchEnd]);
     row(QStringLiteral("P3 press of Launch to Quorvane's end"), milliseconds(t(Launch)),
         milliseconds(t(ForkExec)) + QStringLiteral(" (fork and exec)"), launchRatio,
         ratio(launchRatio), 1.2, QStringLiteral("<= 1.20x"));
-    const long long extra = m(Large) - m(Bare);
-    row(QStringLiteral("P4 peak memory, 10,000 launcher files"), mebibytes(m(Large)),
-        mebibytes(m(Bare)) + QStringLiteral(" (bare form)"), double(extra) / 1024.0,
+    const long long extra = mem(Large) - mem(Bare);
+    row(QStringLiteral("P4 peak memory, 10,000 launcher files"), mebibytes(mem(Large)),
+        mebibytes(mem(Bare)) + QStringLiteral(" (bare form)"), double(extra) / 1024.0,
         u'+' + mebibytes(extra), 30.0, QStringLiteral("<= +30 MiB"));
     std::printf("\nResults: medians over %d rounds of the ratio within a round; times and"
                 " memory: medians of each side. Start-up without a campaign peaks at %s.\n",
-                rounds, qPrintable(mebibytes(m(Empty))));
+                m.rounds, qPrintable(mebibytes(mem(Empty))));
+
+    if (!m.withOther)
+        return;
+    std::printf("\n| The other build against this one | This build | Other build | Other / this "
+                "|\n|---|---|---|---|\n");
+    for (const auto &[figure, kind, otherKind, size] :
+         {std::tuple {OtherLoadSmall, Small, OtherSmall, QStringLiteral("1,000")},
+          std::tuple {OtherLoadLarge, Large, OtherLarge, QStringLiteral("10,000")}})
+        std::printf("| P1 loading %s launcher files | %s | %s | %s |\n", qPrintable(size),
+                    qPrintable(load(kind, Empty)), qPrintable(load(otherKind, OtherEmpty)),
+                    qPrintable(ratio(median(m.figures[figure]))));
+    const long long otherExtra = mem(OtherLarge) - mem(Bare);
+    std::printf("| P4 peak memory, 10,000 launcher files | +%s | +%s | %s |\n",
+                qPrintable(mebibytes(extra)), qPrintable(mebibytes(otherExtra)),
+                qPrintable(ratio(double(otherExtra) / double(extra))));
+}
+
+} // namespace
+
+// bench_runner [ROUNDS [OTHER_BENCH_QUORVANE]]
+int main(int argc, char *argv[])
+{
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 25;
+    if (rounds < 1 || argc > 3)
+        fail(QStringLiteral("usage: bench_runner [ROUNDS [OTHER_BENCH_QUORVANE]]"));
+    const QString other
+            = argc > 2 ? QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath() : QString();
+    if (!other.isEmpty() && !QFileInfo(other).isExecutable())
+        fail(QStringLiteral("%1 is not a program").arg(other));
+    QTemporaryDir work;
+    const Setup setup = makeSetup(work.path(),
+                                  QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath(), other);
+    report(measure(setup, rounds));
     return 0;
 }

@@ -45,7 +45,7 @@ private slots:
     void windowNameAndSize();
     void fontsAndAlignments();
     void treeSettings();
-    void texts();
+    void windowTitleAndNoState();
     void resizeMovesNothing();
     void radioButtonsExcludeWithinTheirGroup();
     void connectionsByName();
@@ -67,6 +67,7 @@ void FormTest::children_data()
     QTest::addColumn<QString>("className");
     QTest::addColumn<QString>("parentName");
     QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QStringList>("texts");
 
     const QString window = QStringLiteral("WidgetClass");
     const QString difficulty = QStringLiteral("DifficultyGroupBox");
@@ -77,30 +78,59 @@ void FormTest::children_data()
         const char *className;
         QString parent;
         QRect geometry;
+        QStringList texts; // see shownTexts
     } rows[] = {
-            {"CampaignList", "QTreeWidget", window, {10, 70, 251, 221}},
-            {"DifficultyGroupBox", "QGroupBox", window, {10, 300, 251, 80}},
-            {"EasyRadioButton", "QRadioButton", difficulty, {20, 20, 84, 18}},
-            {"NormalRadioButton", "QRadioButton", difficulty, {20, 50, 84, 18}},
-            {"AdvancedRadioButton", "QRadioButton", difficulty, {140, 20, 84, 18}},
-            {"ImpossibleRadioButton", "QRadioButton", difficulty, {140, 50, 84, 18}},
-            {"CharacterGroupBox", "QGroupBox", window, {10, 390, 251, 101}},
-            {"RandomRadioButton", "QRadioButton", character, {20, 20, 84, 18}},
-            {"BillRadioButton", "QRadioButton", character, {20, 50, 84, 18}},
-            {"InfectedRadioButton", "QRadioButton", character, {140, 20, 84, 18}},
-            {"FrancisRadioButton", "QRadioButton", character, {140, 50, 84, 18}},
-            {"ZoeyRadioButton", "QRadioButton", character, {140, 80, 84, 18}},
-            {"LouisRadioButton", "QRadioButton", character, {20, 80, 84, 18}},
-            {"ApplicationTitle", "QLabel", window, {170, 20, 311, 31}},
-            {"LaunchButton", "QPushButton", window, {10, 500, 251, 101}},
-            {"CampaignInformationLabel", "QLabel", window, {280, 580, 371, 31}},
-            {"CampaignImageLabel", "QLabel", window, {280, 70, 375, 500}},
-            {"label", "QLabel", window, {60, 610, 151, 16}},
+            {"CampaignList",
+             "QTreeWidget",
+             window,
+             {10, 70, 251, 221},
+             {"Campaign", "Creator", "URL", "File", "Cooperative", "Versus", "Survival"}},
+            {"DifficultyGroupBox", "QGroupBox", window, {10, 300, 251, 80}, {"Difficulty"}},
+            {"EasyRadioButton", "QRadioButton", difficulty, {20, 20, 84, 18}, {"Easy"}},
+            {"NormalRadioButton", "QRadioButton", difficulty, {20, 50, 84, 18}, {"Normal"}},
+            {"AdvancedRadioButton", "QRadioButton", difficulty, {140, 20, 84, 18}, {"Advanced"}},
+            {"ImpossibleRadioButton",
+             "QRadioButton",
+             difficulty,
+             {140, 50, 84, 18},
+             {"Impossible"}},
+            {"CharacterGroupBox", "QGroupBox", window, {10, 390, 251, 101}, {"Character"}},
+            {"RandomRadioButton", "QRadioButton", character, {20, 20, 84, 18}, {"Random"}},
+            {"BillRadioButton", "QRadioButton", character, {20, 50, 84, 18}, {"Bill"}},
+            {"InfectedRadioButton", "QRadioButton", character, {140, 20, 84, 18}, {"Infected"}},
+            {"FrancisRadioButton", "QRadioButton", character, {140, 50, 84, 18}, {"Francis"}},
+            {"ZoeyRadioButton", "QRadioButton", character, {140, 80, 84, 18}, {"Zoey"}},
+            {"LouisRadioButton", "QRadioButton", character, {20, 80, 84, 18}, {"Louis"}},
+            {"ApplicationTitle", "QLabel", window, {170, 20, 311, 31}, {"Quorvane"}},
+            {"LaunchButton", "QPushButton", window, {10, 500, 251, 101}, {"Launch"}},
+            {"CampaignInformationLabel", "QLabel", window, {280, 580, 371, 31}, {""}},
+            {"CampaignImageLabel", "QLabel", window, {280, 70, 375, 500}, {"Select a map"}},
+            {"label", "QLabel", window, {60, 610, 151, 16}, {"Quorvane by Dallowen"}},
     };
     int position = 0;
     for (const auto &row : rows)
         QTest::newRow(row.name) << position++ << QString::fromLatin1(row.className) << row.parent
-                                << row.geometry;
+                                << row.geometry << row.texts;
+}
+
+// What a child shows as text: a group box its title, a label or button its
+// text, the tree its header texts then its top-level rows' texts.
+static QStringList shownTexts(const QWidget *widget)
+{
+    if (const auto *box = qobject_cast<const QGroupBox *>(widget))
+        return {box->title()};
+    if (const auto *label = qobject_cast<const QLabel *>(widget))
+        return {label->text()};
+    if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+        return {button->text()};
+    QStringList texts;
+    if (const auto *tree = qobject_cast<const QTreeWidget *>(widget)) {
+        for (int column = 0; column < tree->columnCount(); ++column)
+            texts.append(tree->headerItem()->text(column));
+        for (int row = 0; row < tree->topLevelItemCount(); ++row)
+            texts.append(tree->topLevelItem(row)->text(0));
+    }
+    return texts;
 }
 
 void FormTest::children()
@@ -109,6 +139,7 @@ void FormTest::children()
     QFETCH(QString, className);
     QFETCH(QString, parentName);
     QFETCH(QRect, geometry);
+    QFETCH(QStringList, texts);
 
     if (window.objectName().isEmpty())
         form.setupUi(&window);
@@ -133,6 +164,7 @@ void FormTest::children()
     QVERIFY(widget->parentWidget());
     QCOMPARE(widget->parentWidget()->objectName(), parentName);
     QCOMPARE(widget->geometry(), geometry);
+    QCOMPARE(shownTexts(widget), texts);
 
     // Creation order: among its parent's widget children it stands after
     // every member created before it with the same parent.
@@ -240,38 +272,14 @@ void FormTest::treeSettings()
     QVERIFY(!tree->horizontalScrollBar()->isVisible());
 }
 
-void FormTest::texts()
+// The children's texts are in the widget table.
+void FormTest::windowTitleAndNoState()
 {
     QWidget host;
     WidgetClassForm f;
     f.setupUi(&host);
 
     QCOMPARE(host.windowTitle(), QStringLiteral("Quorvane"));
-    const QTreeWidgetItem *header = f.CampaignList->headerItem();
-    QCOMPARE(header->text(0), QStringLiteral("Campaign"));
-    QCOMPARE(header->text(1), QStringLiteral("Creator"));
-    QCOMPARE(header->text(2), QStringLiteral("URL"));
-    QCOMPARE(header->text(3), QStringLiteral("File"));
-    QCOMPARE(f.CampaignList->topLevelItem(0)->text(0), QStringLiteral("Cooperative"));
-    QCOMPARE(f.CampaignList->topLevelItem(1)->text(0), QStringLiteral("Versus"));
-    QCOMPARE(f.CampaignList->topLevelItem(2)->text(0), QStringLiteral("Survival"));
-    QCOMPARE(f.DifficultyGroupBox->title(), QStringLiteral("Difficulty"));
-    QCOMPARE(f.EasyRadioButton->text(), QStringLiteral("Easy"));
-    QCOMPARE(f.NormalRadioButton->text(), QStringLiteral("Normal"));
-    QCOMPARE(f.AdvancedRadioButton->text(), QStringLiteral("Advanced"));
-    QCOMPARE(f.ImpossibleRadioButton->text(), QStringLiteral("Impossible"));
-    QCOMPARE(f.CharacterGroupBox->title(), QStringLiteral("Character"));
-    QCOMPARE(f.RandomRadioButton->text(), QStringLiteral("Random"));
-    QCOMPARE(f.BillRadioButton->text(), QStringLiteral("Bill"));
-    QCOMPARE(f.InfectedRadioButton->text(), QStringLiteral("Infected"));
-    QCOMPARE(f.FrancisRadioButton->text(), QStringLiteral("Francis"));
-    QCOMPARE(f.ZoeyRadioButton->text(), QStringLiteral("Zoey"));
-    QCOMPARE(f.LouisRadioButton->text(), QStringLiteral("Louis"));
-    QCOMPARE(f.ApplicationTitle->text(), QStringLiteral("Quorvane"));
-    QCOMPARE(f.LaunchButton->text(), QStringLiteral("Launch"));
-    QCOMPARE(f.CampaignInformationLabel->text(), QString());
-    QCOMPARE(f.CampaignImageLabel->text(), QStringLiteral("Select a map"));
-    QCOMPARE(f.label->text(), QStringLiteral("Quorvane by Dallowen"));
 
     // The form decides no state: nothing checked, nothing disabled.
     for (QWidget *child : host.findChildren<QWidget *>()) {

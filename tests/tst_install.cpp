@@ -12,6 +12,8 @@ static const QString dataDir = QStringLiteral(QUORVANE_INSTALL_DATAROOTDIR);
 static const QString desktopEntryPath = dataDir + QStringLiteral("/applications/quorvane.desktop");
 static const QString iconPath
         = dataDir + QStringLiteral("/icons/hicolor/scalable/apps/quorvane.svg");
+static const QString metainfoPath
+        = dataDir + QStringLiteral("/metainfo/org.quorvane.Quorvane.metainfo.xml");
 
 static QByteArray contents(const QString &path)
 {
@@ -42,6 +44,7 @@ private slots:
     void programsRun();
     void desktopEntry();
     void icon();
+    void metainfo();
 
 private:
     QTemporaryDir prefix;
@@ -66,9 +69,12 @@ void InstallTest::tree()
     while (it.hasNext())
         files.append(QDir(prefix.path()).relativeFilePath(it.next()));
     files.sort();
-    QStringList expected
-            = {binDir + QStringLiteral("/quorvane"), binDir + QStringLiteral("/quorvane-check"),
-               dataDir + QStringLiteral("/doc/quorvane/README.md"), desktopEntryPath, iconPath};
+    QStringList expected = {binDir + QStringLiteral("/quorvane"),
+                            binDir + QStringLiteral("/quorvane-check"),
+                            dataDir + QStringLiteral("/doc/quorvane/README.md"),
+                            desktopEntryPath,
+                            iconPath,
+                            metainfoPath};
     expected.sort();
     QCOMPARE(files, expected);
 
@@ -83,6 +89,8 @@ void InstallTest::tree()
              contents(source + QStringLiteral("/desktop/quorvane.desktop")));
     QCOMPARE(contents(prefix.filePath(iconPath)),
              contents(source + QStringLiteral("/desktop/quorvane.svg")));
+    QCOMPARE(contents(prefix.filePath(metainfoPath)),
+             contents(source + QStringLiteral("/desktop/org.quorvane.Quorvane.metainfo.xml")));
 }
 
 // The installed tool runs from its new place; the launcher is not started, as it
@@ -129,6 +137,40 @@ void InstallTest::icon()
     while (!svg.atEnd())
         svg.readNext();
     QVERIFY2(!svg.hasError(), qPrintable(svg.errorString()));
+}
+
+// What software centres read: valid offline, naming the installed desktop entry
+// and a screenshot, with a description.
+void InstallTest::metainfo()
+{
+    const QString validator = QStandardPaths::findExecutable(QStringLiteral("appstreamcli"));
+    QVERIFY2(!validator.isEmpty(), "appstreamcli (appstream) is not installed");
+    const QString file = prefix.filePath(metainfoPath);
+    const ChildRun run
+            = runProgram(validator, {QStringLiteral("validate"), QStringLiteral("--no-net"), file},
+                         prefix.path());
+    QVERIFY(run.finished);
+    // Warnings fail validation too (exit 3); only pedantic hints may remain.
+    QVERIFY2(run.exitCode == 0, qPrintable(run.lines.join(u'\n')));
+
+    QStringList launchables;
+    QString screenshot;
+    bool described = false;
+    QXmlStreamReader xml(contents(file));
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"launchable")
+            launchables.append(xml.readElementText());
+        else if (xml.name() == u"image")
+            screenshot = xml.readElementText();
+        else if (xml.name() == u"description")
+            described = !xml.readElementText(QXmlStreamReader::IncludeChildElements).isEmpty();
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QCOMPARE(launchables, QStringList {QFileInfo(desktopEntryPath).fileName()});
+    QVERIFY(screenshot.startsWith(u"https://"));
+    QVERIFY(described);
 }
 
 QTEST_GUILESS_MAIN(InstallTest)
