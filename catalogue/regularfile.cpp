@@ -29,8 +29,9 @@ FileOpening openRegularFile(QFile &file, const QString &path)
         ::close(fd);
         return {FileOpening::NotRegular, {}};
     }
-    // Reads of a regular file block as usual.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // Reads of a regular file block as usual, even where a file system would
+    // heed O_NONBLOCK; no other status flag was set.
+    ::fcntl(fd, F_SETFL, 0);
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return {FileOpening::Failed, file.errorString()};
