@@ -346,7 +346,9 @@ void LauncherFormatTest::anyChunkingReadsAlike_data()
     QTest::newRow("UTF-16 BE mark, odd end") << encoded(QStringConverter::Utf16BE, text) + 'x';
     QTest::newRow("UTF-32 LE mark") << encoded(QStringConverter::Utf32LE, text);
     QByteArray broken = text.toUtf8();
-    broken.replace("Docks", "D\xe2\x82Z\xf0\x9f\x98\xff\xc3" "cks");
+    broken.replace("Docks",
+                   "D\xe2\x82Z\xf0\x9f\x98\xff\xc3"
+                   "cks");
     QTest::newRow("invalid UTF-8") << broken;
     QTest::newRow("invalid UTF-8 at the end") << broken + "T\nm\xe2\x82";
 }
