@@ -21,12 +21,15 @@
 #include <QTreeWidget>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
 #include <memory>
+#include <thread>
 
 // Makes a row's input in the maps folder. The entries it gives back, with
 // the watches of their FIFOs, live as long as the test.
@@ -310,6 +313,7 @@ private slots:
     void badPictures();
     void replacedAfterTheCheck_data();
     void replacedAfterTheCheck();
+    void replacedWhileLoading();
     void hugeFilesCostNoMemory();
     void unreadableLauncherFile();
     void leavesTheGameFolderAsItWas();
@@ -617,6 +621,69 @@ void RobustnessTest::replacedAfterTheCheck()
     QVERIFY(window.findChild<QLabel *>(QStringLiteral("CampaignImageLabel"))->pixmap().isNull());
     QVERIFY2(clock.elapsed() < timeBoundMs, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(fifo ? fifo->readersReleased() : 0, 0);
+}
+
+// The same in the program: b.launcher, a link to a launcher file when the
+// folder is listed, leads to a FIFO by the time it is opened. The swap is
+// made as soon as a.launcher, listed before it, is opened: reading its
+// 4 MiB takes far longer than the swap, which is tried again in the rare
+// case that it comes late.
+void RobustnessTest::replacedWhileLoading()
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        GameFolder game;
+        const QDir maps(game.mapsPath());
+        game.writeMapsFile(QStringLiteral("a.launcher"),
+                           launcher("First") + QByteArray(4 << 20, 't'));
+        game.writeMapsFile(QStringLiteral("b.target"), launcher("Second"));
+        game.writeMapsFile(QStringLiteral("zz_control.launcher"), controlLauncher);
+        // A reader that blocks is released after a second, and counted.
+        const FifoWatch fifo(maps.filePath(QStringLiteral("f.fifo")), std::chrono::seconds(1));
+        const Entries made(game.mapsPath(), {"b.launcher -> b.target", "b.swap -> f.fifo"});
+
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        QVERIFY(watch >= 0);
+        QVERIFY(::inotify_add_watch(watch, QFile::encodeName(maps.path()).constData(), IN_OPEN)
+                >= 0);
+        std::atomic<bool> done {false};
+        std::atomic<bool> swapped {false};
+        const QByteArray from = QFile::encodeName(maps.filePath(QStringLiteral("b.swap")));
+        const QByteArray to = QFile::encodeName(maps.filePath(QStringLiteral("b.target")));
+        std::thread swapper([&] {
+            alignas(inotify_event) char events[4096];
+            pollfd ready {watch, POLLIN, 0};
+            while (!done && !swapped) {
+                if (::poll(&ready, 1, 20) <= 0)
+                    continue;
+                const ssize_t length = ::read(watch, events, sizeof events);
+                for (ssize_t at = 0; at < length;) {
+                    const auto *event = reinterpret_cast<const inotify_event *>(events + at);
+                    if (event->len > 0 && qstrcmp(event->name, "a.launcher") == 0 && !swapped)
+                        swapped = ::rename(from.constData(), to.constData()) == 0;
+                    at += ssize_t(sizeof(inotify_event) + event->len);
+                }
+            }
+        });
+        QStringList loaded;
+        {
+            const WorkingFolder here(game.path());
+            const BoxCatcher catcher;
+            const Widget window;
+            auto *tree = window.findChild<QTreeWidget *>(QStringLiteral("CampaignList"));
+            for (int m = 0; m < tree->topLevelItemCount(); ++m)
+                loaded.append(campaignNames(tree->topLevelItem(m)));
+        }
+        done = true;
+        swapper.join();
+        ::close(watch);
+        QVERIFY(swapped);
+        if (loaded.first().contains(QStringLiteral("Second")))
+            continue; // read before the swap
+        QCOMPARE(loaded, QStringList({"First", "", "Control"}));
+        QCOMPARE(fifo.readersReleased(), 0);
+        return;
+    }
+    QSKIP("the swap came too late five times");
 }
 
 // Files of 4 GiB, sparse, are left out unread: loading them costs about as
