@@ -610,15 +610,15 @@ void RobustnessTest::replacedAfterTheCheck()
     QVERIFY(!file.isOpen());
     // The same with the program: the other campaign loads, and its picture
     // stays empty.
-    const WorkingFolder here(game.path());
-    const BoxCatcher catcher;
-    Widget window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    auto *tree = window.findChild<QTreeWidget *>(QStringLiteral("CampaignList"));
-    QCOMPARE(campaignNames(tree->topLevelItem(0)), QStringLiteral("Pictured"));
-    clickRow(tree, tree->topLevelItem(0)->child(0));
-    QVERIFY(window.findChild<QLabel *>(QStringLiteral("CampaignImageLabel"))->pixmap().isNull());
+    const StartedWindow started(game.path());
+    QCOMPARE(childNames(findRow(started.tree(), QStringLiteral("Cooperative"))),
+             QStringList("Pictured"));
+    started.click(QStringLiteral("Cooperative/Pictured"));
+    QVERIFY(started.window()
+                    .findChild<QLabel *>(QStringLiteral("CampaignImageLabel"))
+                    ->pixmap()
+                    .isNull());
+    QCOMPARE(started.catcher().boxes().size(), 0);
     QVERIFY2(clock.elapsed() < timeBoundMs, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(fifo ? fifo->readersReleased() : 0, 0);
 }
