@@ -121,8 +121,8 @@ private:
 
 // Hands out the file's lines one by one, counting them. Lines end at a line
 // feed or at the end of the file; carriage returns are dropped wherever they
-// stand. A line is copied once out of the decoded pieces, to a string of its
-// size.
+// stand. The text comes in pieces, so a long line is held once, not twice
+// as QTextStream::readLine() holds it.
 class LineReader
 {
 public:
@@ -144,6 +144,7 @@ public:
         while (!current.pastEnd) {
             const qsizetype end = chunk.indexOf(u'\n', offset);
             if (end >= 0) {
+                // A line within one piece is copied once, to a string of its size.
                 if (line.isNull())
                     line = QStringView(chunk).sliced(offset, end - offset).toString();
                 else

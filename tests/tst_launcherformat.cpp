@@ -279,7 +279,7 @@ void LauncherFormatTest::longLines_data()
 {
     QTest::addColumn<int>("length");
     QTest::addColumn<QString>("lineEnd");
-    // Lengths around the reader's chunks of 2^16 characters, and a long line.
+    // Lengths around the reader's chunks of 2^16 bytes, and a long line.
     for (const int length : {(1 << 16) - 2, (1 << 16) - 1, 1 << 16, (1 << 16) + 1, (3 << 20) + 7}) {
         for (const char *lineEnd : {"\n", "\r\n"}) {
             QTest::addRow("%d, %s", length, lineEnd[0] == '\r' ? "CR LF" : "LF")

@@ -386,8 +386,8 @@ void RobustnessTest::badLauncherEntries_data()
         game.writeMapsFile(QStringLiteral("a.launcher"), text);
         return std::shared_ptr<Entries>();
     }) << QStringLiteral("Marathon") << 100000;
-    // Long lines are read in slices of 2^20 characters; a line ending at a
-    // slice's edge must neither lose its end nor swallow the next line.
+    // Long lines span many of the reader's 64 KiB chunks; a line ending at a
+    // chunk's edge must neither lose its end nor swallow the next line.
     for (const int length : {(1 << 20) - 1, 1 << 20, (1 << 20) + 1, 2 << 20}) {
         const QByteArray name(length, 'n');
         QTest::addRow("first line of %d characters: loaded", length)
