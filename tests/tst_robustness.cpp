@@ -313,6 +313,7 @@ private slots:
     void badPictures();
     void replacedAfterTheCheck_data();
     void replacedAfterTheCheck();
+    void replacedWhileLoading_data();
     void replacedWhileLoading();
     void hugeFilesCostNoMemory();
     void unreadableLauncherFile();
@@ -624,12 +625,20 @@ void RobustnessTest::replacedAfterTheCheck()
 }
 
 // The same in the program: b.launcher, a link to a launcher file when the
-// folder is listed, leads to a FIFO by the time it is opened. The swap is
+// folder is listed, leads to a FIFO or a device by the time it is opened. The swap is
 // made as soon as a.launcher, listed before it, is opened: reading its
 // 4 MiB takes far longer than the swap, which is tried again in the rare
 // case that it comes late.
+void RobustnessTest::replacedWhileLoading_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::newRow("FIFO") << QStringLiteral("f.fifo");
+    QTest::newRow("device that never ends") << QStringLiteral("/dev/zero");
+}
+
 void RobustnessTest::replacedWhileLoading()
 {
+    QFETCH(QString, target);
     for (int attempt = 0; attempt < 5; ++attempt) {
         GameFolder game;
         const QDir maps(game.mapsPath());
@@ -639,7 +648,8 @@ void RobustnessTest::replacedWhileLoading()
         game.writeMapsFile(QStringLiteral("zz_control.launcher"), controlLauncher);
         // A reader that blocks is released after a second, and counted.
         const FifoWatch fifo(maps.filePath(QStringLiteral("f.fifo")), std::chrono::seconds(1));
-        const Entries made(game.mapsPath(), {"b.launcher -> b.target", "b.swap -> f.fifo"});
+        const Entries made(game.mapsPath(),
+                           {"b.launcher -> b.target", QStringLiteral("b.swap -> ") + target});
 
         const int watch = ::inotify_init1(IN_CLOEXEC);
         QVERIFY(watch >= 0);
