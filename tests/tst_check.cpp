@@ -72,6 +72,7 @@ private slots:
     void tooLargeIsRejectedUnread_data();
     void tooLargeIsRejectedUnread();
     void undecodableNameIsReported();
+    void undecodableArgumentIsReported();
     void folderInLauncherOrder();
     void folderWithoutLauncherFiles();
     void arguments_data();
@@ -375,6 +376,33 @@ void CheckTest::undecodableNameIsReported()
                          folder.filePath(QStringLiteral("caf\\xe9.launcher")) + rejected,
                          "3 files: 1 accepted, 2 rejected, 0 skipped", ""}));
     QCOMPARE(run.status, 1);
+}
+
+// A name that is not valid UTF-8, given on the command line: the program
+// hears it through a shell, which passes the bytes as they are.
+void CheckTest::undecodableArgumentIsReported()
+{
+    const GameFolder game;
+    game.writeMapsFile(QStringLiteral("ok.launcher"), withPicture(""));
+    const QByteArray name = QFile::encodeName(game.mapsPath()) + "/caf\xe9.launcher";
+    const int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL, 0644);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    const ChildRun run = runProgram(
+            QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"),
+             QStringLiteral("exec \"$0\" ok.launcher \"$(printf 'caf\\351.launcher')\""),
+             QStringLiteral(QUORVANE_CHECK_PROGRAM)},
+            game.mapsPath());
+    ::unlink(name);
+    QVERIFY(run.finished);
+    QCOMPARE(run.lines,
+             QStringList({"ok.launcher: accepted under Cooperative", oneMapRow,
+                          "caf\\xe9.launcher: rejected: the name is not valid UTF-8, so the "
+                          "launcher cannot open the file and leaves it out; rename it (plain "
+                          "ASCII names are safest)",
+                          "2 files: 1 accepted, 1 rejected, 0 skipped"}));
+    QCOMPARE(run.exitCode, 1);
 }
 
 void CheckTest::folderInLauncherOrder()

@@ -5,8 +5,11 @@
 #include "catalogue/mapsfolder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
+
+#include <functional>
 
 namespace {
 
@@ -15,24 +18,32 @@ struct Request
     enum Kind { Check, Help, UsageError } kind = Check;
     QStringList paths;
     QString error;
+    QList<QByteArray> rawPaths; // as given, or empty
 };
 
-Request parseArguments(const QStringList &arguments)
+Request parseArguments(const QStringList &arguments, const QList<QByteArray> &rawArguments)
 {
     Request request;
     bool options = true;
-    for (const QString &argument : arguments) {
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
         if (options && argument == u"--")
             options = false;
         else if (options && (argument == u"--help" || argument == u"-h"))
-            return {Request::Help, {}, {}};
+            return {Request::Help, {}, {}, {}};
         else if (options && argument.startsWith(u'-') && argument != u"-")
-            return {Request::UsageError, {}, QStringLiteral("unknown option ") + argument};
-        else
+            return {Request::UsageError, {}, QStringLiteral("unknown option ") + argument, {}};
+        else {
             request.paths.append(argument);
+            request.rawPaths.append(rawArguments.size() == arguments.size() ? rawArguments.at(i)
+                                                                            : QByteArray());
+        }
     }
     if (request.paths.isEmpty())
-        return {Request::UsageError, {}, QStringLiteral("no launcher file or maps folder given")};
+        return {Request::UsageError,
+                {},
+                QStringLiteral("no launcher file or maps folder given"),
+                {}};
     return request;
 }
 
@@ -67,9 +78,10 @@ QString checkHelpText()
             "skipped, 2 for a usage error.\n");
 }
 
-int runCheck(const QStringList &arguments, QTextStream &out, QTextStream &err)
+int runCheck(const QStringList &arguments, QTextStream &out, QTextStream &err,
+             const QList<QByteArray> &rawArguments)
 {
-    const Request request = parseArguments(arguments);
+    const Request request = parseArguments(arguments, rawArguments);
     if (request.kind == Request::Help) {
         out << checkHelpText();
         return 0;
@@ -80,34 +92,44 @@ int runCheck(const QStringList &arguments, QTextStream &out, QTextStream &err)
     }
     const QStringList &paths = request.paths;
 
-    QList<QPair<QFileInfo, QString>> entries; // with the name each is shown by
-    QList<CheckReport> unlisted; // entries the launcher's listing leaves out
+    // Each entry's check, in the order of the report; each reads its file
+    // only when its turn comes.
+    QList<std::function<CheckReport()>> checks;
+    const auto checkEntry = [&checks](const QFileInfo &entry, const QString &shownName) {
+        checks.append([entry, shownName] { return checkLauncherEntry(entry, shownName); });
+    };
+    const auto reportName = [&checks](const QByteArray &path) {
+        checks.append([path] { return reportUndecodableName(path); });
+    };
     if (paths.size() == 1 && QFileInfo(paths.first()).isDir()) {
         const QDir folder(paths.first());
         for (const QFileInfo &entry : listLauncherEntries(folder))
-            entries.append({entry, folder.filePath(entry.fileName())});
+            checkEntry(entry, folder.filePath(entry.fileName()));
+        // Left out by the launcher's listing.
         for (const QByteArray &name : undecodableLauncherNames(folder))
-            unlisted.append(reportUndecodableName(folder.path(), name));
-        if (entries.isEmpty() && unlisted.isEmpty()) {
+            reportName(QFile::encodeName(folder.path()) + '/' + name);
+        if (checks.isEmpty()) {
             out << folder.path() << ": no launcher files found\n";
             return 1;
         }
     } else {
-        for (const QString &path : paths)
-            entries.append({QFileInfo(path), path});
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            const QByteArray &raw = request.rawPaths.at(i);
+            if (!raw.isEmpty() && QFile::encodeName(paths.at(i)) != raw)
+                reportName(raw);
+            else
+                checkEntry(QFileInfo(paths.at(i)), paths.at(i));
+        }
     }
 
     int counts[3] = {};
-    const auto print = [&](const CheckReport &report) {
+    for (const auto &check : checks) {
+        const CheckReport report = check();
         ++counts[int(report.verdict)];
         for (const QString &line : report.lines)
             out << line << '\n';
-    };
-    for (const auto &[entry, shownName] : entries)
-        print(checkLauncherEntry(entry, shownName));
-    for (const CheckReport &report : unlisted)
-        print(report);
-    const qsizetype files = entries.size() + unlisted.size();
+    }
+    const qsizetype files = checks.size();
     const int accepted = counts[int(CheckVerdict::Accepted)];
     out << files << (files == 1 ? " file: " : " files: ") << accepted << " accepted, "
         << counts[int(CheckVerdict::Rejected)] << " rejected, "

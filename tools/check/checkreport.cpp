@@ -252,18 +252,20 @@ CheckReport reportLauncherFile(const QString &shownName, const LauncherFileFacts
     return report;
 }
 
-CheckReport reportUndecodableName(const QString &folder, const QByteArray &name)
+CheckReport reportUndecodableName(const QByteArray &path)
 {
-    // Printable ASCII as it is, every other byte escaped: the name is no text.
-    QString shown;
-    for (const char byte : name) {
+    // The folder as text, the name's printable ASCII as it is and every other
+    // byte escaped: the name is no text.
+    const qsizetype nameStart = path.lastIndexOf('/') + 1;
+    QString shown = QFile::decodeName(path.left(nameStart));
+    for (const char byte : path.mid(nameStart)) {
         if (byte >= 0x20 && byte < 0x7f && byte != '\\')
             shown += QLatin1Char(byte);
         else
             shown += QStringLiteral("\\x%1").arg(uchar(byte), 2, 16, QLatin1Char('0'));
     }
     return {CheckVerdict::Rejected,
-            {QDir(folder).filePath(shown)
+            {shown
              + QStringLiteral(": rejected: the name is not valid UTF-8, so the launcher cannot "
                               "open the file and leaves it out; rename it (plain ASCII names "
                               "are safest)")}};

@@ -36,9 +36,9 @@ struct CheckReport
 // with the line and the rule; then warnings about the usual mistakes.
 CheckReport reportLauncherFile(const QString &shownName, const LauncherFileFacts &facts);
 
-// The report on a launcher entry of `folder` (as shown) whose name is not
-// valid UTF-8, given by its bytes: the launcher leaves it out unread.
-CheckReport reportUndecodableName(const QString &folder, const QByteArray &name);
+// The report on a launcher entry whose name is not valid UTF-8, given by the
+// bytes of its path: the launcher leaves it out unread.
+CheckReport reportUndecodableName(const QByteArray &path);
 
 // Reads a listed or named entry as the launcher does and reports on it. An
 // entry that is not a regular file is skipped without being opened.
