@@ -5,16 +5,21 @@
 #include "catalogue/launcherformat.h"
 #include "catalogue/mapsfolder.h"
 #include "catalogue/picturefile.h"
+#include "catalogue/regularfile.h"
+
+#include <QFile>
 
 #include <QImageReader>
 
 // The picture in `path`, its format told by the content, not the name; an
-// empty picture when there is none to read.
+// empty picture when there is none to read. The file may have changed since
+// it was resolved, so it is opened as a regular file or not at all.
 static QPixmap loadPicture(const QString &path)
 {
-    if (path.isEmpty())
+    QFile file;
+    if (path.isEmpty() || openRegularFile(file, path).kind != FileOpening::Opened)
         return QPixmap();
-    QImageReader reader(path);
+    QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);
     return QPixmap::fromImage(reader.read());
 }

@@ -387,7 +387,10 @@ void LaunchTest::missingGameEndsAtOnce()
     QVERIFY2(!run.lines.contains(QStringLiteral("open")), "the press returned");
     const qint64 launching = launchingAt(run);
     QVERIFY(launching > 0);
-    QVERIFY2(ended - launching < 1000, qPrintable(QString::number(ended - launching)));
+    // Well below the second that a wait for the start would take; a
+    // sanitizer build ends slower, checking for leaks.
+    QVERIFY2(ended - launching < 1000 * sanitizerSlowdown,
+             qPrintable(QString::number(ended - launching)));
 }
 
 void LaunchTest::noLaunchRowStartsNothing()
