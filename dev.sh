@@ -60,19 +60,21 @@ check_format() {
 }
 
 # fuzz SECONDS: every fuzz target at once, seeded from the demo's launcher
-# files and the picture names they give; the corpus grows in build/fuzz.
+# files, the picture names they give and two library lists; the corpus grows
+# in build/fuzz.
 fuzz() {
   local seconds=$1 dir=$top/build/fuzz
   cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
     -DQUORVANE_FUZZ=ON -DQUORVANE_TESTS=OFF >/dev/null
-  cmake --build "$dir" --parallel "$jobs" --target fuzz_launcher fuzz_picturename
+  cmake --build "$dir" --parallel "$jobs" --target fuzz_launcher fuzz_picturename fuzz_keyvalues
   mkdir -p "$dir/seeds/picturename" "$dir/artifacts"
   local file
   for file in "$top"/demo/left4dead/maps/*.launcher; do
     sed -n 5p "$file" >"$dir/seeds/picturename/$(basename "$file" .launcher)"
   done
-  local target pids=() targets=(launcher picturename)
-  local -A seeds=([launcher]="$top/demo/left4dead/maps" [picturename]="$dir/seeds/picturename")
+  local target pids=() targets=(launcher picturename keyvalues)
+  local -A seeds=([launcher]="$top/demo/left4dead/maps" [picturename]="$dir/seeds/picturename"
+    [keyvalues]="$top/tests/fuzz/seeds/keyvalues")
   for target in "${targets[@]}"; do
     mkdir -p "$dir/corpus/$target"
     "$dir/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
@@ -122,10 +124,10 @@ case "${1:-}" in
     fuzz 30
     windows
     # Reached only when every step passed (set -e): the format check, the three CTest runs and
-    # the two fuzz targets.
+    # the three fuzz targets.
     count() { ctest --test-dir "$1" -N | awk '/^Total Tests:/ { print $3 }'; }
     echo "summary: $(($(count "$top/build/debug") + $(count "$top/build/sanitize") \
-      + $(count "$top/build/windows/release") + 3)) passed, 0 failed"
+      + $(count "$top/build/windows/release") + 4)) passed, 0 failed"
     ;;
   windows)
     install_missing "${windows_packages[@]}"

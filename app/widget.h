@@ -1,8 +1,12 @@
 #ifndef QUORVANE_WIDGET_H
 #define QUORVANE_WIDGET_H
 
+#include "game/steamlaunch.h"
+
 #include <QDir>
 #include <QWidget>
+
+#include <optional>
 
 class QTreeWidgetItem;
 class WidgetClassForm;
@@ -32,6 +36,9 @@ private:
     QTreeWidgetItem *cooperativeItem = nullptr;
     QTreeWidgetItem *versusItem = nullptr;
     QTreeWidgetItem *survivalItem = nullptr;
+    // The client of the Steam root where the game was found, for a launch
+    // through Steam; none for the working folder.
+    std::optional<SteamClient> gameClient;
 };
 
 #endif

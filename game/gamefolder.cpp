@@ -1,7 +1,12 @@
 #include "gamefolder.h"
 
+#include "game/keyvalues.h"
+#include "game/steamlibraries.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSettings>
 
 #include <algorithm>
@@ -15,45 +20,160 @@ QString chooseSteamPathKey(const QStringList &keys)
     return matching.isEmpty() ? QString() : matching.first();
 }
 
-QStringList steamRootCandidates(const QString &home)
+QList<SteamRoot> steamRootCandidates(const QString &home)
 {
     return {
-            home + QStringLiteral("/.steam/steam"),
-            home + QStringLiteral("/.steam/root"),
-            home + QStringLiteral("/.local/share/Steam"),
-            home + QStringLiteral("/.var/app/com.valvesoftware.Steam/.local/share/Steam"),
-            home + QStringLiteral("/.var/app/com.valvesoftware.Steam/data/Steam"),
-            home + QStringLiteral("/snap/steam/common/.local/share/Steam"),
+            {home + QStringLiteral("/.steam/steam"), SteamClient::Native},
+            {home + QStringLiteral("/.steam/root"), SteamClient::Native},
+            {home + QStringLiteral("/.local/share/Steam"), SteamClient::Native},
+            {home + QStringLiteral("/.var/app/com.valvesoftware.Steam/.local/share/Steam"),
+             SteamClient::Flatpak},
+            {home + QStringLiteral("/.var/app/com.valvesoftware.Steam/data/Steam"),
+             SteamClient::Flatpak},
+            {home + QStringLiteral("/snap/steam/common/.local/share/Steam"), SteamClient::Snap},
     };
 }
 
-std::optional<QString> steamInstallPath()
+namespace {
+
+class Search
 {
-#ifdef Q_OS_WIN
-    const QSettings steam(QStringLiteral("HKEY_CURRENT_USER\\Software\\Valve\\Steam"),
-                          QSettings::NativeFormat);
-    const QString key = chooseSteamPathKey(steam.allKeys());
-    if (key.isEmpty())
-        return std::nullopt;
-    return steam.value(key).toString();
-#else
-    for (const QString &root : steamRootCandidates(QDir::homePath())) {
-        if (QFileInfo(root).isDir())
-            return root;
+public:
+    // Looks below one Steam folder: its own game folder, then its libraries.
+    bool below(const QString &steamPath, std::optional<SteamClient> client);
+    void step(GamePlace place, const QString &path, GameFinding finding)
+    {
+        result.steps.append({place, path, finding});
     }
-    return std::nullopt;
+    GameSearch result;
+
+private:
+    bool seenBefore(const QString &folder);
+    bool holdsGame(GamePlace place, const QString &path, const QString &gameFolder,
+                   std::optional<SteamClient> client, bool listsGame = false);
+    QList<SteamLibrary> readLibraryList(const QString &path);
+    QSet<QString> seen; // canonical paths of the folders looked below
+};
+
+bool Search::seenBefore(const QString &folder)
+{
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    if (canonical.isEmpty())
+        return false;
+    if (seen.contains(canonical))
+        return true;
+    seen.insert(canonical);
+    return false;
+}
+
+bool Search::holdsGame(GamePlace place, const QString &path, const QString &gameFolder,
+                       std::optional<SteamClient> client, bool listsGame)
+{
+    const bool found = QDir(gameFolder).exists(QStringLiteral("."));
+    result.steps.append(
+            {place, path, found ? GameFinding::Found : GameFinding::NoGame, 0, listsGame});
+    if (found) {
+        result.gameFolder = gameFolder;
+        result.client = client;
+    }
+    return found;
+}
+
+QList<SteamLibrary> Search::readLibraryList(const QString &path)
+{
+    // Only a regular file is opened: a FIFO would block.
+    const QFileInfo info(path);
+    QFile file(path);
+    std::optional<GameFinding> fault;
+    if (!info.exists())
+        fault = GameFinding::ListMissing;
+    else if (!info.isFile())
+        fault = GameFinding::ListNotAFile;
+    else if (info.size() > libraryListSizeLimit)
+        fault = GameFinding::ListTooLarge;
+    else if (!file.open(QIODevice::ReadOnly))
+        fault = GameFinding::ListUnreadable;
+    if (fault) {
+        step(GamePlace::LibraryList, path, *fault);
+        return {};
+    }
+    // The size may have grown since it was asked.
+    const QByteArray bytes = file.read(libraryListSizeLimit + 1);
+    if (bytes.size() > libraryListSizeLimit) {
+        step(GamePlace::LibraryList, path, GameFinding::ListTooLarge);
+        return {};
+    }
+    const KeyValueReading reading = parseKeyValues(QString::fromUtf8(bytes));
+    const QList<SteamLibrary> libraries = listedSteamLibraries(reading.keys);
+    result.steps.append({GamePlace::LibraryList, path,
+                         reading.complete ? GameFinding::ListRead : GameFinding::ListBroken,
+                         libraries.size()});
+    return libraries;
+}
+
+bool Search::below(const QString &steamPath, std::optional<SteamClient> client)
+{
+    if (seenBefore(steamPath)) {
+        step(GamePlace::SteamRoot, steamPath, GameFinding::SameFolder);
+        return false;
+    }
+    if (holdsGame(GamePlace::SteamRoot, steamPath, steamPath + QString::fromUtf16(steamGameSuffix),
+                  client))
+        return true;
+    QList<SteamLibrary> libraries
+            = readLibraryList(steamPath + QStringLiteral("/steamapps/libraryfolders.vdf"));
+    libraries += readLibraryList(steamPath + QStringLiteral("/config/libraryfolders.vdf"));
+    for (const SteamLibrary &library : librarySearchOrder(libraries)) {
+        const LibraryPathFault fault = checkLibraryPath(library.path);
+        if (fault != LibraryPathFault::None) {
+            step(GamePlace::Library, library.path,
+                 fault == LibraryPathFault::Relative ? GameFinding::RelativePath
+                                                     : GameFinding::ControlCharacter);
+            continue;
+        }
+        const QString folder = QDir::fromNativeSeparators(library.path);
+        if (seenBefore(folder)) {
+            step(GamePlace::Library, library.path, GameFinding::SameFolder);
+            continue;
+        }
+        if (holdsGame(GamePlace::Library, library.path,
+                      folder + QString::fromUtf16(steamGameSuffix), client, library.listsGame))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+GameSearch searchGameFolder()
+{
+    Search search;
+    if (QDir(QStringLiteral(".")).exists(QStringLiteral("left4dead.exe"))) {
+        search.step(GamePlace::WorkingFolder, QStringLiteral("."), GameFinding::Found);
+        search.result.gameFolder = QStringLiteral(".");
+        return search.result;
+    }
+    search.step(GamePlace::WorkingFolder, QStringLiteral("."), GameFinding::NoGame);
+#ifdef Q_OS_WIN
+    const QString key = QStringLiteral("HKEY_CURRENT_USER\\Software\\Valve\\Steam");
+    const QSettings steam(key, QSettings::NativeFormat);
+    const QString valueName = chooseSteamPathKey(steam.allKeys());
+    if (valueName.isEmpty())
+        search.step(GamePlace::SteamRegistry, key, GameFinding::NoSteamPath);
+    else
+        search.below(steam.value(valueName).toString(), std::nullopt);
+#else
+    for (const SteamRoot &root : steamRootCandidates(QDir::homePath())) {
+        if (!QFileInfo(root.path).isDir())
+            search.step(GamePlace::SteamRoot, root.path, GameFinding::NotAFolder);
+        else if (search.below(root.path, root.client))
+            break;
+    }
 #endif
+    return search.result;
 }
 
 std::optional<QString> findGameFolder()
 {
-    if (QDir(QStringLiteral(".")).exists(QStringLiteral("left4dead.exe")))
-        return QStringLiteral(".");
-    const std::optional<QString> steam = steamInstallPath();
-    if (!steam)
-        return std::nullopt;
-    const QString gameFolder = *steam + QString::fromUtf16(steamGameSuffix);
-    if (!QDir(gameFolder).exists(QStringLiteral(".")))
-        return std::nullopt;
-    return gameFolder;
+    return searchGameFolder().gameFolder;
 }

@@ -2,10 +2,16 @@
 #include "widgetclassform.h"
 
 #include "game/gamearguments.h"
+#include "game/steamlaunch.h"
 
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <cstdlib>
+
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
 
 // One button of each box is always checked; the first checked one counts.
 static Difficulty checkedDifficulty(const WidgetClassForm &form)
@@ -47,10 +53,31 @@ void Widget::on_LaunchButton_clicked()
     while (modeRow->parent())
         modeRow = modeRow->parent();
 
+    QString program = gameDir.absoluteFilePath(QStringLiteral("left4dead.exe"));
+    QStringList arguments = gameArguments(launchRow->text(4), modeRow->text(0),
+                                          checkedDifficulty(*ui), checkedCharacter(*ui));
     QProcess game;
-    game.setProgram(gameDir.absoluteFilePath(QStringLiteral("left4dead.exe")));
-    game.setArguments(gameArguments(launchRow->text(4), modeRow->text(0), checkedDifficulty(*ui),
-                                    checkedCharacter(*ui)));
+#ifndef Q_OS_WIN
+    // Left 4 Dead is a Windows program: here the Steam client runs it.
+    if (isWindowsProgram(program)) {
+        const std::optional<ProgramCall> steam = steamLaunchCall(
+                gameClient,
+                [](const QString &name) { return QStandardPaths::findExecutable(name); },
+                arguments);
+        if (!steam) {
+            showError(tr("Left 4 Dead starts through Steam, which was not found: install the "
+                         "Steam client, then press Launch again."));
+            return;
+        }
+        program = steam->program;
+        arguments = steam->arguments;
+    }
+    // A session of its own: the hang-up of the terminal we were started from
+    // ends neither the game nor the client.
+    game.setChildProcessModifier([] { ::setsid(); });
+#endif
+    game.setProgram(program);
+    game.setArguments(arguments);
     // Off our pipes, the game outlives us: a write to a pipe whose reader has
     // ended would kill it. Working folder and environment are ours.
     game.setStandardInputFile(QProcess::nullDevice());

@@ -7,10 +7,11 @@
 
 void Widget::locateGameFolder()
 {
-    const std::optional<QString> folder = findGameFolder();
-    if (!folder) {
+    const GameSearch search = searchGameFolder();
+    if (!search.gameFolder) {
         showError(tr("Left 4 Dead not found!"));
         std::exit(0);
     }
-    gameDir.setPath(*folder);
+    gameDir.setPath(*search.gameFolder);
+    gameClient = search.client;
 }

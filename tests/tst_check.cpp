@@ -3,6 +3,8 @@
 #include "checkcommand.h"
 #include "checkreport.h"
 
+#include "game/gamefolder.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringEncoder>
@@ -71,6 +73,10 @@ private slots:
     void arguments();
     void program_data();
     void program();
+#ifndef Q_OS_WIN
+    void game_data();
+    void game();
+#endif
 };
 
 void CheckTest::report_data()
@@ -355,6 +361,9 @@ void CheckTest::arguments_data()
     QTest::newRow("--help") << QStringList({"a.launcher", "--help"}) << 0 << checkHelpText()
                             << QString();
     QTest::newRow("-h") << QStringList("-h") << 0 << checkHelpText() << QString();
+    QTest::newRow("--game with a file")
+            << QStringList({"--game", "a.launcher"}) << 2 << QString()
+            << "quorvane-check: --game takes no file or folder\n" + tryHelp;
     QTest::newRow("a file after the end of options")
             << QStringList({"--", "-h"}) << 1
             << QStringLiteral(
@@ -421,6 +430,143 @@ void CheckTest::program()
     QCOMPARE(run.errors, errors);
     QCOMPARE(run.exitCode, status);
 }
+
+#ifndef Q_OS_WIN
+void CheckTest::game_data()
+{
+    QTest::addColumn<QString>("place"); // of the game: "working folder", "root", "library", "none"
+    QTest::addColumn<QByteArray>("game"); // left4dead.exe, none when null
+    QTest::addColumn<bool>("maps");
+    QTest::addColumn<QStringList>("clients"); // stub Steam clients on the PATH
+    QTest::addColumn<QStringList>("lines"); // "%" the working folder, "~" the Steam
+                                            // folder, "@" the library, "$" the clients
+    QTest::addColumn<int>("status");
+
+    const QByteArray windows("MZ\x90\0", 4);
+    const QStringList all = {"steam", "flatpak", "snap"};
+    const QString noWorkingFolder = QStringLiteral("working folder \"%\": no left4dead.exe");
+    const QStringList home = {noWorkingFolder, "Steam folder \"~0\": not a folder",
+                              "Steam folder \"~1\": not a folder"};
+    const QString inRoot = QStringLiteral("Steam folder \"~\": holds steamapps/common/left 4 dead");
+    const QString rootGame = QStringLiteral("~/steamapps/common/left 4 dead");
+    const QString rootFolders
+            = "game folder: \"" + rootGame + "\"\nmaps folder: \"" + rootGame + "/left4dead/maps\"";
+
+    QTest::newRow("in a library, through the native client")
+            << "library" << windows << true << all
+            << home
+                    + QStringList(
+                            {"Steam folder \"~\": no steamapps/common/left 4 dead",
+                             "  library list \"~/steamapps/libraryfolders.vdf\": lists 3 libraries",
+                             "  library list \"~/config/libraryfolders.vdf\": missing",
+                             "  library \"@\" (its apps list Left 4 Dead): holds steamapps/common/"
+                             "left 4 dead",
+                             "game folder: \"@/steamapps/common/left 4 dead\"",
+                             "maps folder: \"@/steamapps/common/left 4 dead/left4dead/maps\"",
+                             "launch: \"$/steam\" \"-applaunch\" \"500\", then the game's "
+                             "arguments"})
+            << 0;
+    QTest::newRow("below the Steam folder, not a Windows program")
+            << "root" << QByteArray("#!/bin/sh\n") << true << all
+            << home + QStringList(inRoot) + rootFolders.split(u'\n')
+                    + QStringList("launch: \"" + rootGame
+                                  + "/left4dead.exe\" itself, then the game's arguments (it is "
+                                    "not a Windows program)")
+            << 0;
+    QTest::newRow("in the working folder without maps, through Flatpak")
+            << "working folder" << windows << false << QStringList({"snap", "flatpak"})
+            << QStringList({"working folder \"%\": holds left4dead.exe", "game folder: \"%\"",
+                            "maps folder: missing, so Quorvane says \"Incorrect Left 4 Dead "
+                            "folder\"",
+                            "launch: \"$/flatpak\" \"run\" \"com.valvesoftware.Steam\" "
+                            "\"-applaunch\" \"500\", then the game's arguments"})
+            << 0;
+    QTest::newRow("no Steam client") << "root" << windows << true << QStringList()
+                                     << home + QStringList(inRoot) + rootFolders.split(u'\n')
+                    + QStringList("launch: no Steam client (steam, flatpak or snap on the PATH), "
+                                  "so Launch shows a box and starts nothing")
+                                     << 0;
+    QTest::newRow("no left4dead.exe") << "root" << QByteArray() << true << all
+                                      << home + QStringList(inRoot) + rootFolders.split(u'\n')
+                    + QStringList("launch: nothing, the game folder holds no left4dead.exe")
+                                      << 0;
+    QTest::newRow("not found") << "none" << QByteArray() << true << all
+                               << home
+                    + QStringList({"Steam folder \"~\": no steamapps/common/left 4 dead",
+                                   "  library list \"~/steamapps/libraryfolders.vdf\": broken; 3 "
+                                   "libraries read before the fault",
+                                   "  library list \"~/config/libraryfolders.vdf\": missing",
+                                   "  library \"@\" (its apps list Left 4 Dead): no "
+                                   "steamapps/common/left 4 dead",
+                                   "  library \"~\": passed over: the same folder as one looked "
+                                   "at before",
+                                   "  library \"relative\": passed over: not an absolute path",
+                                   "Steam folder \"~3\": not a folder",
+                                   "Steam folder \"~4\": not a folder",
+                                   "Steam folder \"~5\": not a folder", "Left 4 Dead not found!"})
+                               << 1;
+}
+
+// The program, as a player runs it to find out where the game is.
+void CheckTest::game()
+{
+    QFETCH(QString, place);
+    QFETCH(QByteArray, game);
+    QFETCH(bool, maps);
+    QFETCH(QStringList, clients);
+    QFETCH(QStringList, lines);
+    QFETCH(int, status);
+
+    const QTemporaryDir home;
+    const QTemporaryDir work;
+    const QTemporaryDir library;
+    const QList<SteamRoot> roots = steamRootCandidates(home.path());
+    const QString steam = roots.at(2).path;
+    QVERIFY(QDir().mkpath(steam + QStringLiteral("/steamapps")));
+    QFile list(steam + QStringLiteral("/steamapps/libraryfolders.vdf"));
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    // In "none" the list is cut after its third library.
+    list.write("\"libraryfolders\" { \"0\" { \"path\" \"" + steam.toUtf8()
+               + "\" } \"1\" { \"path\" \"" + library.path().toUtf8()
+               + "\" \"apps\" { \"500\" \"1\" } } \"2\" \"relative\" "
+               + (place == u"none" ? "\"2\" \"/cut" : "}"));
+    list.close();
+    const QString common = QStringLiteral("/steamapps/common/left 4 dead");
+    const QString folder = place == u"working folder" ? work.path()
+            : place == u"library"                     ? library.path() + common
+            : place == u"root"                        ? steam + common
+                                                      : QString();
+    if (!folder.isEmpty()) {
+        QVERIFY(QDir().mkpath(folder + (maps ? QStringLiteral("/left4dead/maps") : QString())));
+        if (!game.isNull()) {
+            QFile exe(folder + QStringLiteral("/left4dead.exe"));
+            QVERIFY(exe.open(QIODevice::WriteOnly));
+            exe.write(game);
+        }
+    }
+    const SteamClients stubs(clients);
+    QProcessEnvironment environment = environmentWithHome(home.path());
+    environment.insert(QStringLiteral("PATH"), stubs.path());
+
+    const ChildRun run = runProgram(QStringLiteral(QUORVANE_CHECK_PROGRAM),
+                                    {QStringLiteral("--game")}, work.path(), environment);
+    QVERIFY(run.finished);
+    QVERIFY(!run.crashed);
+    QStringList expected;
+    for (QString line : lines) {
+        for (int i = 0; i < roots.size(); ++i)
+            line.replace(QStringLiteral("~%1").arg(i), roots.at(i).path);
+        expected << line.replace(u'~', steam)
+                            .replace(u'@', library.path())
+                            .replace(u'%', work.path())
+                            .replace(u'$', stubs.path());
+    }
+    QCOMPARE(run.lines, expected);
+    QCOMPARE(run.errors, QByteArray());
+    QCOMPARE(run.exitCode, status);
+}
+
+#endif
 
 QTEST_GUILESS_MAIN(CheckTest)
 #include "tst_check.moc"

@@ -2,14 +2,24 @@
 #include "widget.h"
 
 #include "game/gamearguments.h"
+#include "game/gamefolder.h"
+#include "game/steamlaunch.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <memory>
+#include <vector>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 static const QStringList fixedStart
         = {"-game", "left4dead", "-console", "-novid", "+mp_disable_autokick", "1"};
@@ -45,6 +55,9 @@ static void addRows(QTreeWidget *tree)
 // returns, "open" while the window is shown.
 static int launchAction(const QString &mode, Widget &window)
 {
+#ifdef Q_OS_UNIX
+    reportToParent(QStringLiteral("session %1").arg(::getsid(0)));
+#endif
     auto *tree = window.findChild<QTreeWidget *>(QStringLiteral("CampaignList"));
     addRows(tree);
     const QStringList steps = mode.split(u'|');
@@ -70,6 +83,29 @@ static int launchAction(const QString &mode, Widget &window)
         reportToParent(QStringLiteral("open"));
     return 0;
 }
+
+// The session the child said it ran in.
+static QString sessionOf(const ChildRun &run)
+{
+    const QStringList lines = run.lines.filter(QRegularExpression(QStringLiteral("^session ")));
+    return lines.isEmpty() ? QString() : lines.first().mid(8);
+}
+
+// Whether a stub's recorded "session-id process-id" shows that it leads a
+// session of its own, not the child's.
+static bool inOwnSession(const QString &recorded, const ChildRun &run)
+{
+    const QStringList ids = recorded.split(u' ');
+    return ids.size() == 2 && ids.at(0) == ids.at(1) && !sessionOf(run).isEmpty()
+            && ids.at(0) != sessionOf(run);
+}
+
+// The first bytes of a Windows program.
+static const QByteArray windowsProgram("MZ\x90\0\x03\0\0\0\x04\0", 10);
+
+static const QString noSteamBox
+        = errorBox(QStringLiteral("Left 4 Dead starts through Steam, which was not found: install "
+                                  "the Steam client, then press Launch again."));
 
 // When the child said it was launching; -1 when it did not.
 static qint64 launchingAt(const ChildRun &run)
@@ -100,6 +136,16 @@ private slots:
     void gameOutlivesUs();
     void missingGameEndsAtOnce();
     void noLaunchRowStartsNothing();
+    void isWindowsProgram_data();
+    void isWindowsProgram();
+    void steamCall_data();
+    void steamCall();
+#ifndef Q_OS_WIN
+    void launchThroughSteam_data();
+    void launchThroughSteam();
+    void noSteamClient_data();
+    void noSteamClient();
+#endif
 };
 
 void LaunchTest::arguments_data()
@@ -233,11 +279,11 @@ void LaunchTest::gameStartsWhereWeRun()
     QFETCH(bool, throughSteam);
     GameFolder game;
     game.writeMapsFile(QStringLiteral("quiet.launcher"), quietLauncher);
-    game.writeGame(
-            "#!/bin/sh\n"
-            "record=\"$(dirname \"$0\")/left4dead-arguments.txt\"\n"
-            "printf '%s\\n' \"$0\" \"$(pwd -P)\" \"$LAUNCH_TEST_PROBE\" > \"$record.partial\"\n"
-            "mv \"$record.partial\" \"$record\"\n");
+    game.writeGame("#!/bin/sh\n"
+                   "record=\"$(dirname \"$0\")/left4dead-arguments.txt\"\n"
+                   "printf '%s\\n' \"$0\" \"$(pwd -P)\" \"$LAUNCH_TEST_PROBE\" \\\n"
+                   "    \"$(cut -d' ' -f6 /proc/$$/stat) $$\" > \"$record.partial\"\n"
+                   "mv \"$record.partial\" \"$record\"\n");
     QTemporaryDir home;
     QTemporaryDir elsewhere;
     QString workingFolder = game.path();
@@ -247,8 +293,12 @@ void LaunchTest::gameStartsWhereWeRun()
         QVERIFY(QFile::link(game.path(), common + QStringLiteral("/left 4 dead")));
         workingFolder = elsewhere.path();
     }
+    // A game that is no Windows program starts itself, though Steam is there.
+    const SteamClients clients;
     QProcessEnvironment environment = environmentWithHome(home.path());
     environment.insert(QStringLiteral("LAUNCH_TEST_PROBE"), QStringLiteral("probe value"));
+    environment.insert(QStringLiteral("PATH"),
+                       clients.path() + u':' + environment.value(QStringLiteral("PATH")));
 
     const ChildRun run = runChild(QStringLiteral("Cooperative/Lone Pier|Normal|Random"),
                                   workingFolder, environment);
@@ -257,7 +307,7 @@ void LaunchTest::gameStartsWhereWeRun()
     QCOMPARE(boxes(run), QStringList());
     const std::optional<QStringList> recorded = game.waitForRecord();
     QVERIFY2(recorded, "the game did not start");
-    QCOMPARE(recorded->size(), 3);
+    QCOMPARE(recorded->size(), 4);
     const QString program = recorded->at(0);
     QVERIFY2(QFileInfo(program).isAbsolute(), qPrintable(program));
     QCOMPARE(QFileInfo(program).canonicalFilePath(),
@@ -266,6 +316,8 @@ void LaunchTest::gameStartsWhereWeRun()
         QVERIFY2(program.contains(u"/left 4 dead/"), qPrintable(program));
     QCOMPARE(recorded->at(1), QFileInfo(workingFolder).canonicalFilePath());
     QCOMPARE(recorded->at(2), QStringLiteral("probe value"));
+    QVERIFY2(inOwnSession(recorded->at(3), run), qPrintable(recorded->at(3)));
+    QCOMPARE(clients.waitForRecord(0), std::nullopt);
 }
 
 // The game waits until we have ended and our side of any pipe is gone, then
@@ -335,6 +387,254 @@ void LaunchTest::noLaunchRowStartsNothing()
     QVERIFY2(run.lines.contains(QStringLiteral("open")), "the window was gone after the press");
     QCOMPARE(game.waitForRecord(300), std::nullopt);
 }
+
+void LaunchTest::isWindowsProgram_data()
+{
+    QTest::addColumn<QStringList>("entries"); // in Entries notation; the one tested is "x"
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("windows");
+    QTest::newRow("a Windows program") << QStringList("x") << windowsProgram << true;
+    QTest::newRow("only MZ") << QStringList("x") << QByteArray("MZ") << true;
+    QTest::newRow("M") << QStringList("x") << QByteArray("M") << false;
+    QTest::newRow("empty") << QStringList("x") << QByteArray() << false;
+    QTest::newRow("lower case") << QStringList("x") << QByteArray("mz\x90") << false;
+    QTest::newRow("ZM") << QStringList("x") << QByteArray("ZM\x90") << false;
+    QTest::newRow("a script") << QStringList("x") << QByteArray("#!/bin/sh\nMZ\n") << false;
+    QTest::newRow("a native program") << QStringList("x")
+                                      << QByteArray("\x7f"
+                                                    "ELF\x02")
+                                      << false;
+    QTest::newRow("a link to a Windows program")
+            << QStringList({"y", "x -> y"}) << windowsProgram << true;
+    QTest::newRow("a dangling link") << QStringList("x -> y") << windowsProgram << false;
+    QTest::newRow("a folder") << QStringList("x/") << windowsProgram << false;
+    QTest::newRow("missing") << QStringList() << windowsProgram << false;
+#ifndef Q_OS_WIN
+    QTest::newRow("a FIFO") << QStringList("x|") << windowsProgram << false;
+#endif
+}
+
+void LaunchTest::isWindowsProgram()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, windows);
+    const QTemporaryDir dir;
+    const Entries made(dir.path(), entries, bytes);
+    QCOMPARE(::isWindowsProgram(dir.filePath(QStringLiteral("x"))), windows);
+    QCOMPARE(made.fifoReaders(), 0);
+}
+
+void LaunchTest::steamCall_data()
+{
+    QTest::addColumn<int>("preferred"); // a SteamClient, or -1 for none
+    QTest::addColumn<QStringList>("found"); // the programs the lookup finds
+    QTest::addColumn<QStringList>("call"); // program, then the arguments before the game's
+
+    const QStringList all = {"steam", "flatpak", "snap"};
+    const QStringList native = {"/bin/steam", "-applaunch", "500"};
+    const QStringList flatpak
+            = {"/bin/flatpak", "run", "com.valvesoftware.Steam", "-applaunch", "500"};
+    const QStringList snap = {"/bin/snap", "run", "steam", "-applaunch", "500"};
+    QTest::newRow("native") << int(SteamClient::Native) << all << native;
+    QTest::newRow("Flatpak") << int(SteamClient::Flatpak) << all << flatpak;
+    QTest::newRow("Snap") << int(SteamClient::Snap) << all << snap;
+    QTest::newRow("none preferred") << -1 << all << native;
+    QTest::newRow("none preferred, no native client")
+            << -1 << QStringList({"snap", "flatpak"}) << flatpak;
+    QTest::newRow("none preferred, only Snap") << -1 << QStringList("snap") << snap;
+    QTest::newRow("Flatpak missing")
+            << int(SteamClient::Flatpak) << QStringList({"snap", "steam"}) << native;
+    QTest::newRow("native missing") << int(SteamClient::Native) << QStringList({"snap"}) << snap;
+    QTest::newRow("Snap missing") << int(SteamClient::Snap) << QStringList({"flatpak"}) << flatpak;
+    QTest::newRow("nothing") << int(SteamClient::Native) << QStringList() << QStringList();
+    QTest::newRow("nothing, none preferred") << -1 << QStringList() << QStringList();
+}
+
+void LaunchTest::steamCall()
+{
+    QFETCH(int, preferred);
+    QFETCH(QStringList, found);
+    QFETCH(QStringList, call);
+    const QStringList game = gameArguments("m", "Versus", Difficulty::Normal, Character::Zoey);
+    const auto lookup = [&found](const QString &name) {
+        return found.contains(name) ? QStringLiteral("/bin/") + name : QString();
+    };
+    const std::optional<ProgramCall> result = steamLaunchCall(
+            preferred < 0 ? std::nullopt : std::optional<SteamClient>(SteamClient(preferred)),
+            lookup, game);
+    if (call.isEmpty()) {
+        QVERIFY(!result);
+        return;
+    }
+    QVERIFY(result);
+    QCOMPARE(result->program, call.first());
+    QCOMPARE(result->arguments, call.mid(1) + game);
+}
+
+#ifndef Q_OS_WIN
+void LaunchTest::launchThroughSteam_data()
+{
+    // "root N", "library of root N" or "working folder" (", HOME unset")
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QStringList>("onPath"); // the stub clients
+    QTest::addColumn<QStringList>("before"); // PATH entries ahead: "folder" or "no run bit"
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QStringList>("call"); // the stub that ran, then what it received
+
+    const QStringList all = {"steam", "flatpak", "snap"};
+    const QStringList native = {"steam", "-applaunch", "500"};
+    const QStringList flatpak = {"flatpak", "run", "com.valvesoftware.Steam", "-applaunch", "500"};
+    const QStringList snap = {"snap", "run", "steam", "-applaunch", "500"};
+    const QString zoey = QStringLiteral("Cooperative/Lone Pier|Advanced|Zoey");
+    const QStringList zoeyTail = fixedStart
+            + QStringList {"+z_difficulty", "hard",    "+mp_gamemode",  "coop",
+                           "+map",          "mymap01", "+team_desired", "Survivor Zoey"};
+    const QString random = QStringLiteral("Versus/Harbor Run/Chapter 2: The Lighthouse|Random");
+    const QStringList randomTail
+            = fixedStart + QStringList {"+z_difficulty", "normal", "+mp_gamemode",
+                                        "versus",        "+map",   "hr_lighthouse"};
+
+    const QList<QStringList> clientOfRoot = {native, native, native, flatpak, flatpak, snap};
+    for (int root = 0; root < clientOfRoot.size(); ++root) {
+        QTest::addRow("root %d", root) << QStringLiteral("root %1").arg(root) << all
+                                       << QStringList() << zoey << clientOfRoot.at(root) + zoeyTail;
+        QTest::addRow("library of root %d", root)
+                << QStringLiteral("library of root %1").arg(root) << all << QStringList() << random
+                << clientOfRoot.at(root) + randomTail;
+    }
+    QTest::newRow("working folder")
+            << "working folder" << all << QStringList() << random << native + randomTail;
+    QTest::newRow("working folder, HOME unset") << "working folder, HOME unset" << all
+                                                << QStringList() << random << native + randomTail;
+    QTest::newRow("working folder, no native client")
+            << "working folder" << QStringList({"snap", "flatpak"}) << QStringList() << random
+            << flatpak + randomTail;
+    QTest::newRow("Flatpak root, only the native client")
+            << "root 3" << QStringList("steam") << QStringList() << zoey << native + zoeyTail;
+    QTest::newRow("native root, only Snap")
+            << "root 0" << QStringList("snap") << QStringList() << zoey << snap + zoeyTail;
+    QTest::newRow("a steam folder and a steam without its run bit passed over")
+            << "root 0" << QStringList("flatpak") << QStringList({"folder", "no run bit"}) << zoey
+            << flatpak + zoeyTail;
+}
+
+// The game is a Windows program in a game folder found below a Steam root,
+// in a library that root lists, or in the working folder; the stub client
+// that receives it records what it got and its session.
+void LaunchTest::launchThroughSteam()
+{
+    QFETCH(QString, place);
+    QFETCH(QStringList, onPath);
+    QFETCH(QStringList, before);
+    QFETCH(QString, mode);
+    QFETCH(QStringList, call);
+
+    GameFolder game;
+    game.writeMapsFile(QStringLiteral("quiet.launcher"), quietLauncher);
+    game.writeGame(windowsProgram);
+    QTemporaryDir home;
+    QTemporaryDir elsewhere;
+    QTemporaryDir library;
+    QString workingFolder = elsewhere.path();
+    const QList<SteamRoot> roots = steamRootCandidates(home.path());
+    const int root = place.section(u' ', -1).toInt();
+    QString steamFolder = roots.at(root).path;
+    const bool inWorkingFolder = place.startsWith(u"working folder");
+    if (inWorkingFolder) {
+        workingFolder = game.path();
+    } else if (place.startsWith(u"library")) {
+        QVERIFY(QDir().mkpath(steamFolder + QStringLiteral("/steamapps")));
+        QFile list(steamFolder + QStringLiteral("/steamapps/libraryfolders.vdf"));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write("\"libraryfolders\" { \"1\" { \"path\" \"" + library.path().toUtf8() + "\" } }");
+        steamFolder = library.path();
+    }
+    if (!inWorkingFolder) {
+        const QString common = steamFolder + QStringLiteral("/steamapps/common");
+        QVERIFY(QDir().mkpath(common));
+        QVERIFY(QFile::link(game.path(), common + QStringLiteral("/left 4 dead")));
+    }
+
+    const SteamClients clients(onPath);
+    std::vector<std::unique_ptr<QTemporaryDir>> passedOver;
+    QStringList path;
+    for (const QString &entry : before) {
+        passedOver.push_back(std::make_unique<QTemporaryDir>());
+        const QString steam = passedOver.back()->filePath(QStringLiteral("steam"));
+        if (entry == u"folder") {
+            QVERIFY(QDir().mkdir(steam));
+            QVERIFY(QFile::setPermissions(steam,
+                                          QFile::permissions(steam) | QFile::ExeOwner
+                                                  | QFile::ExeGroup | QFile::ExeOther));
+        } else {
+            QFile script(steam);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\n: > \"$(dirname \"$0\")/left4dead-arguments.txt\"\n");
+        }
+        path << passedOver.back()->path();
+    }
+    path << clients.path();
+    QProcessEnvironment environment
+            = environmentWithHome(place.endsWith(u"HOME unset") ? QString() : home.path());
+    environment.insert(QStringLiteral("PATH"), path.join(u':'));
+
+    const ChildRun run = runChild(mode, workingFolder, environment);
+    QVERIFY(run.finished);
+    QVERIFY(!run.crashed);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(boxes(run), QStringList());
+    QVERIFY2(!run.lines.contains(QStringLiteral("open")), "the press returned");
+    const std::optional<QStringList> recorded = clients.waitForRecord();
+    QVERIFY2(recorded, "no Steam client started");
+    QCOMPARE(recorded->size(), call.size() + 1);
+    QCOMPARE(recorded->at(0), call.first());
+    QCOMPARE(recorded->mid(2), call.mid(1));
+    QVERIFY2(inOwnSession(recorded->at(1), run), qPrintable(recorded->at(1)));
+    for (const auto &folder : passedOver)
+        QCOMPARE(waitForRecordIn(folder->path(), 0), std::nullopt);
+}
+
+void LaunchTest::noSteamClient_data()
+{
+    QTest::addColumn<QString>("path"); // "@" stands for a folder holding a steam folder
+    QTest::newRow("no client on the PATH") << QStringLiteral("@");
+    QTest::newRow("PATH empty") << QString("");
+    QTest::newRow("PATH unset") << QString();
+}
+
+void LaunchTest::noSteamClient()
+{
+    QFETCH(QString, path);
+    // An unset PATH searches the system's default one, where a real client
+    // would be started.
+    const QStringList defaultPath = {"/bin", "/usr/bin"};
+    for (const char *client : {"steam", "flatpak", "snap"}) {
+        if (path.isNull()
+            && !QStandardPaths::findExecutable(QString::fromLatin1(client), defaultPath).isEmpty())
+            QSKIP("a Steam client is installed on this system");
+    }
+    GameFolder game;
+    game.writeMapsFile(QStringLiteral("quiet.launcher"), quietLauncher);
+    game.writeGame(windowsProgram);
+    QTemporaryDir home;
+    QTemporaryDir folders;
+    QVERIFY(QDir(folders.path()).mkdir(QStringLiteral("steam")));
+    QProcessEnvironment environment = environmentWithHome(home.path());
+    if (path.isNull())
+        environment.remove(QStringLiteral("PATH"));
+    else
+        environment.insert(QStringLiteral("PATH"), QString(path).replace(u'@', folders.path()));
+
+    const ChildRun run = runChild(QStringLiteral("Cooperative/Lone Pier|Normal|Random"),
+                                  game.path(), environment);
+    QVERIFY(run.finished);
+    QVERIFY(!run.crashed);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(boxes(run), QStringList(noSteamBox));
+    QVERIFY2(run.lines.contains(QStringLiteral("open")), "the window was gone after the box");
+}
+#endif
 
 QUORVANE_TEST_MAIN(LaunchTest, launchAction)
 #include "tst_launch.moc"

@@ -221,15 +221,30 @@ class RealWindowTest : public QObject
     Q_OBJECT
 
 private slots:
+    void launchFromTheWindow_data();
     void launchFromTheWindow();
     void noGameShowsOnlyTheError();
 };
 
+void RealWindowTest::launchFromTheWindow_data()
+{
+    QTest::addColumn<bool>("throughSteam");
+    QTest::newRow("the stand-in game") << false;
+    QTest::newRow("a Windows program, through the Steam client") << true;
+}
+
 void RealWindowTest::launchFromTheWindow()
 {
+    QFETCH(bool, throughSteam);
     GameFolder game;
     writeCampaigns(game);
-    RealWindow real(game.path());
+    const SteamClients steam;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (throughSteam) {
+        game.writeGame(QByteArray("MZ\x90\0", 4));
+        environment.insert(QStringLiteral("PATH"), steam.path());
+    }
+    RealWindow real(game.path(), environment);
     QVERIFY2(!real.waitUntilShown().isEmpty(), real.output().constData());
 
     const std::optional<QByteArray> info
@@ -271,12 +286,25 @@ void RealWindowTest::launchFromTheWindow()
     QVERIFY2(real.program.waitForFinished(5000), real.output().constData());
     QCOMPARE(real.program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(real.program.exitCode(), 0);
-    const std::optional<QStringList> recorded = game.waitForRecord();
-    QVERIFY2(recorded, "the game did not start");
-    QCOMPARE(*recorded,
-             QStringList({"-game", "left4dead", "-console", "-novid", "+mp_disable_autokick", "1",
-                          "+z_difficulty", "hard", "+mp_gamemode", "coop", "+map", "hr_lighthouse",
-                          "+team_desired", "Survivor Zoey"}));
+    const QStringList arguments
+            = {"-game", "left4dead",     "-console",      "-novid",       "+mp_disable_autokick",
+               "1",     "+z_difficulty", "hard",          "+mp_gamemode", "coop",
+               "+map",  "hr_lighthouse", "+team_desired", "Survivor Zoey"};
+    if (!throughSteam) {
+        const std::optional<QStringList> recorded = game.waitForRecord();
+        QVERIFY2(recorded, "the game did not start");
+        QCOMPARE(*recorded, arguments);
+        return;
+    }
+    // The stub client: its name, its session and process id, its arguments.
+    const std::optional<QStringList> recorded = steam.waitForRecord();
+    QVERIFY2(recorded, "the Steam client did not start");
+    QCOMPARE(recorded->size(), 2 + 2 + arguments.size());
+    QCOMPARE(recorded->at(0), QStringLiteral("steam"));
+    const QStringList session = recorded->at(1).split(u' ');
+    QCOMPARE(session.size(), 2);
+    QCOMPARE(session.at(0), session.at(1));
+    QCOMPARE(recorded->mid(2), QStringList({"-applaunch", "500"}) + arguments);
 }
 
 void RealWindowTest::noGameShowsOnlyTheError()

@@ -103,8 +103,13 @@ void GameFolder::writeGame(const QByteArray &script) const
 
 std::optional<QStringList> GameFolder::waitForRecord(int timeoutMs) const
 {
-    // The game writes its record under another name first, then renames it.
-    QFile record(dir.filePath(QStringLiteral("left4dead-arguments.txt")));
+    return waitForRecordIn(dir.path(), timeoutMs);
+}
+
+std::optional<QStringList> waitForRecordIn(const QString &folder, int timeoutMs)
+{
+    // The stub writes its record under another name first, then renames it.
+    QFile record(QDir(folder).filePath(QStringLiteral("left4dead-arguments.txt")));
     QDeadlineTimer deadline(timeoutMs);
     while (!record.exists()) {
         if (deadline.hasExpired())
@@ -117,6 +122,23 @@ std::optional<QStringList> GameFolder::waitForRecord(int timeoutMs) const
     if (text.endsWith(u'\n'))
         text.chop(1);
     return text.split(u'\n');
+}
+
+SteamClients::SteamClients(const QStringList &names)
+{
+    // Field 6 of /proc/PID/stat is the session id.
+    const QByteArray script = "#!/bin/sh\n"
+                              "PATH=/usr/bin:/bin\n"
+                              "record=\"$(dirname \"$0\")/left4dead-arguments.txt\"\n"
+                              "{ basename \"$0\"; echo \"$(cut -d' ' -f6 /proc/$$/stat) $$\";\n"
+                              "  printf '%s\\n' \"$@\"; } > \"$record.partial\"\n"
+                              "mv \"$record.partial\" \"$record\"\n";
+    for (const QString &name : names) {
+        QFile program(dir.filePath(name));
+        if (!program.open(QIODevice::WriteOnly) || program.write(script) != script.size()
+            || !program.setPermissions(program.permissions() | QFile::ExeOwner))
+            qFatal("cannot write the stub %s", qPrintable(name));
+    }
 }
 
 QPoint rowTextPoint(QTreeWidget *tree, QTreeWidgetItem *item)

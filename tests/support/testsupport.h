@@ -72,6 +72,28 @@ private:
     QTemporaryDir dir;
 };
 
+// What a stub wrote to left4dead-arguments.txt in `folder`, a line each, once
+// the file appears within `timeoutMs`; nothing when it does not.
+std::optional<QStringList> waitForRecordIn(const QString &folder, int timeoutMs = 5000);
+
+// Stand-ins for the Steam client, in a folder to put on the PATH: programs
+// named as asked (steam, flatpak, snap) that each record their name, then
+// their session id and process id, then their arguments, a line each, in
+// left4dead-arguments.txt beside them.
+class SteamClients
+{
+public:
+    explicit SteamClients(const QStringList &names = {"steam", "flatpak", "snap"});
+    QString path() const { return dir.path(); }
+    std::optional<QStringList> waitForRecord(int timeoutMs = 5000) const
+    {
+        return waitForRecordIn(dir.path(), timeoutMs);
+    }
+
+private:
+    QTemporaryDir dir;
+};
+
 // The program's error box with `text`, described as BoxCatcher does.
 QString errorBox(const QString &text);
 

@@ -1,6 +1,7 @@
 #include "checkcommand.h"
 
 #include "checkreport.h"
+#include "gamecheck.h"
 
 #include "catalogue/mapsfolder.h"
 
@@ -12,7 +13,7 @@ namespace {
 
 struct Request
 {
-    enum Kind { Check, Help, UsageError } kind = Check;
+    enum Kind { Check, Game, Help, UsageError } kind = Check;
     QStringList paths;
     QString error;
 };
@@ -26,12 +27,16 @@ Request parseArguments(const QStringList &arguments)
             options = false;
         else if (options && (argument == u"--help" || argument == u"-h"))
             return {Request::Help, {}, {}};
+        else if (options && argument == u"--game")
+            request.kind = Request::Game;
         else if (options && argument.startsWith(u'-') && argument != u"-")
             return {Request::UsageError, {}, QStringLiteral("unknown option ") + argument};
         else
             request.paths.append(argument);
     }
-    if (request.paths.isEmpty())
+    if (request.kind == Request::Game && !request.paths.isEmpty())
+        return {Request::UsageError, {}, QStringLiteral("--game takes no file or folder")};
+    if (request.kind == Request::Check && request.paths.isEmpty())
         return {Request::UsageError, {}, QStringLiteral("no launcher file or maps folder given")};
     return request;
 }
@@ -43,6 +48,7 @@ QString checkHelpText()
     return QStringLiteral(
             "Usage: quorvane-check FILE...\n"
             "       quorvane-check DIR\n"
+            "       quorvane-check --game\n"
             "\n"
             "Reads Quorvane launcher files exactly as the launcher does and tells, for\n"
             "each, whether the launcher accepts it: under which mode row it is listed\n"
@@ -57,12 +63,20 @@ QString checkHelpText()
             "that is not a regular file is skipped without being opened. Pictures\n"
             "are looked up in the folder of the launcher file.\n"
             "\n"
+            "With --game, it tells where Quorvane looks for the game, in order (the\n"
+            "working folder, then the Steam client's folders and the libraries they\n"
+            "list), what it found in each place or why it passed it over, then the\n"
+            "game folder and maps folder that Quorvane would use; where the game is\n"
+            "started through Steam, also the program that Launch starts.\n"
+            "\n"
             "Options:\n"
+            "  --game      show where the game is found and how it is started\n"
             "  -h, --help  show this help and end\n"
             "  --          end of options: every later argument is a file\n"
             "\n"
             "Exit status: 0 when every file is accepted, 1 when any is rejected or\n"
-            "skipped, 2 for a usage error.\n");
+            "skipped, 2 for a usage error; with --game, 0 when the game is found, 1\n"
+            "when not.\n");
 }
 
 int runCheck(const QStringList &arguments, QTextStream &out, QTextStream &err)
@@ -76,6 +90,8 @@ int runCheck(const QStringList &arguments, QTextStream &out, QTextStream &err)
         err << "quorvane-check: " << request.error << "\nTry \"quorvane-check --help\".\n";
         return 2;
     }
+    if (request.kind == Request::Game)
+        return runGameCheck(out);
     const QStringList &paths = request.paths;
 
     QList<QPair<QFileInfo, QString>> entries; // with the name each is shown by

@@ -20,22 +20,6 @@ int mapTitleLine(qsizetype mapIndex)
     return firstMapTitleLine + 2 * int(mapIndex);
 }
 
-// A text from the file between double quotes, with control characters made
-// visible: nothing from a downloaded file reaches the terminal raw.
-QString quoted(const QString &text)
-{
-    QString shown = QStringLiteral("\"");
-    for (const QChar c : text) {
-        if (c == u'\t')
-            shown += QStringLiteral("\\t");
-        else if (c.category() == QChar::Other_Control)
-            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-        else
-            shown += c;
-    }
-    return shown + u'"';
-}
-
 QString lineText(int line)
 {
     return QStringLiteral("line %1").arg(line);
@@ -203,6 +187,20 @@ LauncherFileFacts examineLauncherFile(QFile &file)
 }
 
 } // namespace
+
+QString quoted(const QString &text)
+{
+    QString shown = QStringLiteral("\"");
+    for (const QChar c : text) {
+        if (c == u'\t')
+            shown += QStringLiteral("\\t");
+        else if (c.category() == QChar::Other_Control)
+            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            shown += c;
+    }
+    return shown + u'"';
+}
 
 CheckReport reportLauncherFile(const QString &shownName, const LauncherFileFacts &facts)
 {

@@ -32,6 +32,10 @@ struct CheckReport
     QStringList lines; // the first one starts with the file's shown name
 };
 
+// A text from a file between double quotes, with control characters made
+// visible: nothing from a downloaded file reaches the terminal raw.
+QString quoted(const QString &text);
+
 // The report on one launcher file: accepted with the rows it adds, or rejected
 // with the line and the rule; then warnings about the usual mistakes.
 CheckReport reportLauncherFile(const QString &shownName, const LauncherFileFacts &facts);

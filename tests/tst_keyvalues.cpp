@@ -1,0 +1,269 @@
+#include "game/keyvalues.h"
+#include "game/steamlibraries.h"
+
+#include <QTest>
+
+// A reading as text: `key=value` for a value, `key{...}` for a block, keys
+// split by ";", and "!" after the whole when it is not complete.
+static QString notation(const QList<KeyValue> &keys)
+{
+    QStringList parts;
+    for (const KeyValue &key : keys)
+        parts << (key.isBlock ? key.key + u'{' + notation(key.block) + u'}'
+                              : key.key + u'=' + key.value);
+    return parts.join(u';');
+}
+
+static QString notation(const KeyValueReading &reading)
+{
+    return notation(reading.keys) + (reading.complete ? QString() : QStringLiteral("!"));
+}
+
+// Whether `part` is what a reading of a prefix of `whole`'s text may give:
+// the same keys as far as it goes, only its last block possibly shorter.
+static bool isPrefixOf(const QList<KeyValue> &part, const QList<KeyValue> &whole)
+{
+    if (part.size() > whole.size())
+        return false;
+    for (qsizetype i = 0; i < part.size(); ++i) {
+        const KeyValue &a = part.at(i);
+        const KeyValue &b = whole.at(i);
+        if (a.key != b.key || a.value != b.value || a.isBlock != b.isBlock)
+            return false;
+        const bool last = i == part.size() - 1;
+        if (a.isBlock
+            && !(last ? isPrefixOf(a.block, b.block) : notation(a.block) == notation(b.block)))
+            return false;
+    }
+    return true;
+}
+
+static QByteArray nested(int levels)
+{
+    QByteArray text;
+    for (int i = 0; i < levels; ++i)
+        text += "\"k\" { ";
+    text += "\"x\" \"y\"";
+    for (int i = 0; i < levels; ++i)
+        text += " }";
+    return text;
+}
+
+static QString nestedNotation(int levels)
+{
+    QString text = QStringLiteral("x=y");
+    for (int i = 0; i < levels; ++i)
+        text = QStringLiteral("k{") + text + u'}';
+    return text;
+}
+
+// Both layouts of libraryfolders.vdf, CR LF, comments, escapes and unquoted
+// tokens; cut at every character below.
+static const QByteArray sample = "// Steam's list of library folders\r\n"
+                                 "\"libraryfolders\"\r\n"
+                                 "{\r\n"
+                                 "\t\"0\"\r\n"
+                                 "\t{\r\n"
+                                 "\t\t\"path\"\t\t\"C:\\\\Program Files (x86)\\\\Steam\"\r\n"
+                                 "\t\t\"label\"\t\t\"say \\\"hi\\\"\"\r\n"
+                                 "\t\t\"apps\"\r\n"
+                                 "\t\t{\r\n"
+                                 "\t\t\t\"228980\"\t\t\"1234\" // the runtime\r\n"
+                                 "\t\t}\r\n"
+                                 "\t}\r\n"
+                                 "\t1 { path /mnt/games apps { 500 7516392834 } }\r\n"
+                                 "\t\"2\"\t\t\"/media/Steam Library\"\r\n"
+                                 "}\r\n";
+
+class KeyValuesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void reading_data();
+    void reading();
+    void keysIgnoreLetterCase();
+    void libraries_data();
+    void libraries();
+    void cutAtEveryCharacter();
+    void libraryPaths_data();
+    void libraryPaths();
+};
+
+void KeyValuesTest::reading_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("current layout") << QByteArray(
+            "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"C:\\\\Program Files "
+            "(x86)\\\\Steam\"\n\t\t\"label\"\t\t\"\"\n\t\t\"apps\"\n\t\t{\n\t\t\t\"228980\"\t\t"
+            "\"1234\"\n\t\t}\n\t}\n}\n")
+                                    << "libraryfolders{0{path=C:\\Program Files "
+                                       "(x86)\\Steam;label=;apps{228980=1234}}}";
+    QTest::newRow("older layout") << QByteArray(
+            "\"LibraryFolders\"\n{\n\t\"TimeNextStatsReport\"\t\t\"1234567890\"\n\t"
+            "\"ContentStatsID\"\t\t\"-4242\"\n\t\"1\"\t\t\"D:\\\\SteamLibrary\"\n}\n")
+                                  << "LibraryFolders{TimeNextStatsReport=1234567890;ContentStatsID="
+                                     "-4242;1=D:\\SteamLibrary}";
+    QTest::newRow("escapes") << QByteArray(R"("a\\b" "c\"d" "e\\" "\"")") << "a\\b=c\"d;e\\=\"";
+    QTest::newRow("other backslashes stand for themselves")
+            << QByteArray(R"("C:\Games\new" "\t\x")") << "C:\\Games\\new=\\t\\x";
+    QTest::newRow("comments") << QByteArray(
+            "// head\n\"a\" // after a key\n\"b\" // after a value\n\"c//d\" e//f //")
+                              << "a=b;c//d=e//f";
+    QTest::newRow("a comment at the end without a line end") << QByteArray("a b // end") << "a=b";
+    QTest::newRow("a single slash is a token") << QByteArray("/ a") << "/=a";
+    QTest::newRow("CR LF") << QByteArray("\"a\"\r\n{\r\n\"b\"\r\n\"c\"\r\n}\r\n") << "a{b=c}";
+    QTest::newRow("unquoted tokens") << QByteArray("a b\nc{d e}f\"g\"") << "a=b;c{d=e};f=g";
+    QTest::newRow("an empty block and empty strings") << QByteArray("\"\" \"\" a {}") << "=;a{}";
+    QTest::newRow("empty") << QByteArray() << "";
+    QTest::newRow("only spaces and comments") << QByteArray(" \t\r\n// x\n") << "";
+    QTest::newRow("UTF-8") << QByteArray("\"Caf\xc3\xa9\" \"\xe2\x82\xac\"")
+                           << QString::fromUtf8("Caf\xc3\xa9=\xe2\x82\xac");
+    QTest::newRow("a NUL inside a string")
+            << QByteArray("\"a\0b\" c", 7) << QStringView(u"a\0b=c", 5).toString();
+
+    // Faults: what was read before is kept, "!" marks the fault.
+    QTest::newRow("a stray closing brace") << QByteArray("a b } c d") << "a=b!";
+    QTest::newRow("a block without a key") << QByteArray("{ a b }") << "!";
+    QTest::newRow("a key without a value") << QByteArray("a b c") << "a=b!";
+    QTest::newRow("a key before a closing brace") << QByteArray("a { b }") << "a{}!";
+    QTest::newRow("a block left open") << QByteArray("a { b c") << "a{}!";
+    QTest::newRow("a block left open after a pair") << QByteArray("a { b c d e") << "a{b=c}!";
+    QTest::newRow("an unterminated quote") << QByteArray("a { b \"c d }") << "a{}!";
+    QTest::newRow("an unterminated key") << QByteArray("a b \"c") << "a=b!";
+    QTest::newRow("an escaped closing quote") << QByteArray(R"(a "b\")") << "!";
+    QTest::newRow("a block as the value's key") << QByteArray("a { { b c } }") << "a{}!";
+    QTest::newRow("garbage") << QByteArray("\x01\x02\xff\xfe{}}\"", 8)
+                             << QString::fromUtf8("\x01\x02\xef\xbf\xbd\xef\xbf\xbd{}!");
+    QTest::newRow("64 levels") << nested(64) << nestedNotation(64);
+    QTest::newRow("65 levels") << nested(65)
+                               << nestedNotation(64).remove(QStringLiteral("x=y")) + u'!';
+    QByteArray deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += "a{";
+    QTest::newRow("100,000 levels")
+            << deep << nestedNotation(64).remove(QStringLiteral("x=y")).replace(u'k', u'a') + u'!';
+}
+
+void KeyValuesTest::reading()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, expected);
+    QCOMPARE(notation(parseKeyValues(QString::fromUtf8(text))), expected);
+}
+
+void KeyValuesTest::keysIgnoreLetterCase()
+{
+    const KeyValueReading reading = parseKeyValues(u"Path a PATH b apps { 500 1 }");
+    const KeyValue *path = findKey(reading.keys, u"path");
+    QVERIFY(path);
+    QCOMPARE(path->value, QStringLiteral("a"));
+    QVERIFY(findKey(reading.keys, u"APPS"));
+    QCOMPARE(findKey(reading.keys, u"app"), nullptr);
+    QCOMPARE(findKey(reading.keys, u"pat"), nullptr);
+}
+
+void KeyValuesTest::libraries_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("paths"); // "+" after a path whose apps hold 500
+
+    QTest::newRow("both layouts in one sample")
+            << QString::fromUtf8(sample)
+            << QStringList(
+                       {"C:\\Program Files (x86)\\Steam", "/mnt/games+", "/media/Steam Library"});
+    QTest::newRow("only numbered keys are libraries")
+            << QStringLiteral("libraryfolders { 1 /a x1 /b -1 /c 2x /d \"\" /e 01 /f }")
+            << QStringList({"/a", "/f"});
+    QTest::newRow("a block without a path")
+            << QStringLiteral("libraryfolders { 0 { label x apps { 500 1 } } 1 { path /b } }")
+            << QStringList("/b");
+    QTest::newRow("a path that is a block")
+            << QStringLiteral("libraryfolders { 0 { path { x y } } }") << QStringList();
+    QTest::newRow("apps that are not a block, 500 as a value") << QStringLiteral(
+            "libraryfolders { 0 { path /a apps 500 } 1 { path /b apps { 1 500 } } }")
+                                                               << QStringList({"/a", "/b"});
+    QTest::newRow("the first path counts")
+            << QStringLiteral("libraryfolders { 0 { PATH /a path /b } }") << QStringList("/a");
+    QTest::newRow("keys in any letter case")
+            << QStringLiteral("LIBRARYFOLDERS { 0 { Path /a Apps { 500 1 } } }")
+            << QStringList("/a+");
+    QTest::newRow("another top-level key") << QStringLiteral("folders { 1 /a }") << QStringList();
+    QTest::newRow("libraryfolders as a value")
+            << QStringLiteral("libraryfolders 1") << QStringList();
+    QTest::newRow("cut after a block, apps not read yet")
+            << QStringLiteral("libraryfolders { 0 { path /a apps { 500 1 } } 1 { path /b")
+            << QStringList({"/a+"});
+    QTest::newRow("cut inside apps")
+            << QStringLiteral("libraryfolders { 0 { path /a apps { 500 ") << QStringList({"/a"});
+}
+
+void KeyValuesTest::libraries()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, paths);
+    QStringList listed;
+    for (const SteamLibrary &library : listedSteamLibraries(parseKeyValues(text).keys))
+        listed << library.path + (library.listsGame ? QStringLiteral("+") : QString());
+    QCOMPARE(listed, paths);
+}
+
+// However the sample is cut, the reading is a prefix of the whole one and
+// every library path read is whole: a cut path is never used.
+void KeyValuesTest::cutAtEveryCharacter()
+{
+    const QString text = QString::fromUtf8(sample);
+    const KeyValueReading whole = parseKeyValues(text);
+    QVERIFY(whole.complete);
+    const QList<SteamLibrary> libraries = listedSteamLibraries(whole.keys);
+    QCOMPARE(libraries.size(), 3);
+    // Whole readings: none but the comment line (a lone "/" is a key without
+    // a value), or all to the last closing brace, after which only spaces
+    // follow.
+    const qsizetype start = text.indexOf(u'"');
+    const qsizetype end = text.lastIndexOf(u'}') + 1;
+    for (qsizetype cut = 0; cut < text.size(); ++cut) {
+        const KeyValueReading part = parseKeyValues(QStringView(text).left(cut));
+        QVERIFY2(isPrefixOf(part.keys, whole.keys), qPrintable(QString::number(cut)));
+        QCOMPARE(part.complete, cut == 0 || (cut >= 2 && cut <= start) || cut >= end);
+        const QList<SteamLibrary> read = listedSteamLibraries(part.keys);
+        QVERIFY(read.size() <= libraries.size());
+        for (qsizetype i = 0; i < read.size(); ++i)
+            QCOMPARE(read.at(i).path, libraries.at(i).path);
+    }
+}
+
+void KeyValuesTest::libraryPaths_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<LibraryPathFault>("fault");
+    QTest::newRow("absolute") << "/mnt/games" << LibraryPathFault::None;
+    QTest::newRow("with spaces") << "/media/Steam Library" << LibraryPathFault::None;
+    QTest::newRow("relative") << "games/lib" << LibraryPathFault::Relative;
+    QTest::newRow("dot") << "." << LibraryPathFault::Relative;
+    QTest::newRow("empty") << "" << LibraryPathFault::Relative;
+    QTest::newRow("a line break") << "/mnt/a\nb" << LibraryPathFault::ControlCharacter;
+    QTest::newRow("an escape") << "/mnt/\x1b[31m" << LibraryPathFault::ControlCharacter;
+    QTest::newRow("DEL") << "/mnt/\x7f" << LibraryPathFault::ControlCharacter;
+    QTest::newRow("a relative path with a control character")
+            << "a\tb" << LibraryPathFault::ControlCharacter;
+#ifdef Q_OS_WIN
+    QTest::newRow("a drive") << "D:\\Games\\SteamLibrary" << LibraryPathFault::None;
+    QTest::newRow("a drive, forward slashes") << "D:/Games" << LibraryPathFault::None;
+#else
+    QTest::newRow("a drive means nothing here")
+            << "D:\\Games\\SteamLibrary" << LibraryPathFault::Relative;
+#endif
+}
+
+void KeyValuesTest::libraryPaths()
+{
+    QFETCH(QString, path);
+    QFETCH(LibraryPathFault, fault);
+    QCOMPARE(checkLibraryPath(path), fault);
+}
+
+QTEST_APPLESS_MAIN(KeyValuesTest)
+#include "tst_keyvalues.moc"
