@@ -1,19 +1,25 @@
 #include "widget.h"
 #include "widgetclassform.h"
 
+#include "catalogue/campaignrows.h"
 #include "catalogue/launcherformat.h"
 #include "catalogue/mapsfolder.h"
 #include "catalogue/picturefile.h"
+#include "catalogue/regularfile.h"
+
+#include <QFile>
 
 #include <QImageReader>
 
 // The picture in `path`, its format told by the content, not the name; an
-// empty picture when there is none to read.
+// empty picture when there is none to read. The file may have changed since
+// it was resolved, so it is opened as a regular file or not at all.
 static QPixmap loadPicture(const QString &path)
 {
-    if (path.isEmpty())
+    QFile file;
+    if (path.isEmpty() || openRegularFile(file, path).kind != FileOpening::Opened)
         return QPixmap();
-    QImageReader reader(path);
+    QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);
     return QPixmap::fromImage(reader.read());
 }
@@ -41,10 +47,7 @@ void Widget::on_CampaignList_itemClicked(QTreeWidgetItem *item, int)
     }
 
     // The options the row's mode allows; a choice still allowed stays checked.
-    QTreeWidgetItem *top = item;
-    while (top->parent())
-        top = top->parent();
-    const CampaignMode mode = modeOfRowText(top->text(0)).value_or(CampaignMode::Survival);
+    const CampaignMode mode = modeOfRow(item);
     const bool infectedAllowed = mode == CampaignMode::Versus;
     const bool difficultyFree = mode == CampaignMode::Cooperative;
     ui->InfectedRadioButton->setEnabled(infectedAllowed);

@@ -2,7 +2,6 @@
 
 #include <QIODevice>
 #include <QStringDecoder>
-#include <QTextStream>
 
 // Indexed by CampaignMode.
 constexpr const char16_t *modeRowTexts[] = {u"Cooperative", u"Versus", u"Survival"};
@@ -24,15 +23,111 @@ std::optional<CampaignMode> modeOfRowText(const QString &text)
 
 namespace {
 
+// Where a chunk of bytes may end so that the decoder holds nothing back.
+// Qt's stateful UTF-8 decoder loses characters when an invalid sequence
+// straddles two calls, so a byte-wise encoding is cut only after a byte that
+// no multi-byte sequence holds: ASCII in UTF-8, and below 0x40 in every
+// Windows code page (their trail bytes start there). The UTF-16 and UTF-32
+// decoders keep a split unit exactly, so they take any cut. 0 when the bytes
+// allow no cut.
+qsizetype cleanCut(QByteArrayView bytes, QStringConverter::Encoding encoding)
+{
+    uchar limit = 0x80;
+    if (encoding == QStringConverter::System) {
+#ifdef Q_OS_WIN
+        limit = 0x40;
+#endif
+    } else if (encoding != QStringConverter::Utf8) {
+        return bytes.size();
+    }
+    for (qsizetype end = bytes.size(); end > 0; --end) {
+        if (uchar(bytes[end - 1]) < limit)
+            return end;
+    }
+    return 0;
+}
+
+// The text of a launcher file, decoded piece by piece with one decoder as it
+// is read in chunks, up to launcherSizeLimit bytes.
+class ChunkDecoder
+{
+public:
+    explicit ChunkDecoder(QIODevice &device)
+        : device(device)
+        , sequential(device.isSequential())
+    { }
+
+    // The next piece of text, never empty before the end of the file.
+    QString next()
+    {
+        while (!atEnd) {
+            readChunk();
+            if (!decoder.isValid())
+                continue;
+            qsizetype cut = pending.size();
+            if (!atEnd) {
+                cut = cleanCut(QByteArrayView(pending).sliced(searched), encoding);
+                if (cut == 0) {
+                    searched = pending.size();
+                    continue;
+                }
+                cut += searched;
+            }
+            QString text = decoder.decode(QByteArrayView(pending).first(cut));
+            pending.remove(0, cut);
+            // What is left lies past the last place to cut.
+            searched = pending.size();
+            if (!text.isEmpty())
+                return text;
+        }
+        return QString();
+    }
+
+    // Whether the file held more than launcherSizeLimit bytes.
+    bool overLimit() const { return bytesRead > launcherSizeLimit; }
+    qint64 bytesSeen() const { return bytesRead; }
+
+private:
+    void readChunk()
+    {
+        // One byte past the limit tells a file that grew past it.
+        const qint64 wanted = qMin(chunkLength, launcherSizeLimit + 1 - bytesRead);
+        // Read behind what is held back, into room that stays for the next read.
+        const qsizetype held = pending.size();
+        pending.resize(held + wanted);
+        const qint64 got = qMax<qint64>(device.read(pending.data() + held, wanted), 0);
+        pending.resize(held + got);
+        bytesRead += got;
+        // A file's device fills every read it can, so a short one is the end.
+        atEnd = got == 0 || (!sequential && got < wanted) || overLimit();
+        // A byte-order mark takes up to four bytes.
+        if (!decoder.isValid() && (pending.size() >= 4 || atEnd)) {
+            encoding
+                    = QStringConverter::encodingForData(pending).value_or(QStringConverter::System);
+            decoder = QStringDecoder(encoding);
+        }
+    }
+
+    static constexpr qint64 chunkLength = 1 << 16;
+    QIODevice &device;
+    const bool sequential;
+    QStringConverter::Encoding encoding = QStringConverter::System;
+    QStringDecoder decoder;
+    QByteArray pending; // read, not yet decoded
+    qsizetype searched = 0; // leading bytes of `pending` known to hold no place to cut
+    qint64 bytesRead = 0;
+    bool atEnd = false;
+};
+
 // Hands out the file's lines one by one, counting them. Lines end at a line
 // feed or at the end of the file; carriage returns are dropped wherever they
-// stand. A stream is read in chunks, so a long line is held once, not twice
+// stand. The text comes in pieces, so a long line is held once, not twice
 // as QTextStream::readLine() holds it.
 class LineReader
 {
 public:
-    explicit LineReader(QTextStream &in)
-        : in(&in)
+    explicit LineReader(ChunkDecoder &source)
+        : source(&source)
     { }
 
     // The whole text at once.
@@ -49,7 +144,7 @@ public:
         while (!current.pastEnd) {
             const qsizetype end = chunk.indexOf(u'\n', offset);
             if (end >= 0) {
-                // A line within one chunk is copied once, to a string of its size.
+                // A line within one piece is copied once, to a string of its size.
                 if (line.isNull())
                     line = QStringView(chunk).sliced(offset, end - offset).toString();
                 else
@@ -70,24 +165,23 @@ public:
     LauncherLine line() const { return current; }
 
 private:
-    // Whether text waits to be read, reading the next chunk when needed.
+    // Whether text waits to be read, decoding the next piece when needed.
     bool fill()
     {
         if (offset < chunk.size())
             return true;
-        if (!in)
+        if (!source)
             return false;
-        chunk = in->read(chunkLength);
+        chunk = source->next();
         offset = 0;
-        // It stays on: a line may span chunks.
+        // It stays on: a line may span pieces.
         chunkHasCarriageReturn = chunkHasCarriageReturn || chunk.contains(u'\r');
         return !chunk.isEmpty();
     }
 
-    static constexpr qint64 chunkLength = 1 << 16;
-    QTextStream *in = nullptr;
+    ChunkDecoder *source = nullptr;
     QString chunk;
-    // Whether any chunk read so far holds a carriage return: most files have
+    // Whether any piece read so far holds a carriage return: most files have
     // none, and looking in each line costs as much as finding its end.
     bool chunkHasCarriageReturn = false;
     qsizetype offset = 0;
@@ -139,12 +233,6 @@ static LauncherReading parseLines(LineReader &lines)
     return campaign;
 }
 
-LauncherReading parseLauncher(QTextStream &in)
-{
-    LineReader lines(in);
-    return parseLines(lines);
-}
-
 LauncherReading parseLauncherText(const QString &text)
 {
     LineReader lines(text);
@@ -153,23 +241,15 @@ LauncherReading parseLauncherText(const QString &text)
 
 LauncherReading readLauncher(QIODevice &device)
 {
-    // A file of a launcher file's usual size is decoded at once, as the
-    // stream below decodes it: one stream costs more than reading the file.
-    // Larger ones are streamed, read no further than the verdict needs. The
-    // size is not asked for: that costs a system call, as much as the read.
-    constexpr qint64 wholeFileLimit = 1 << 16;
     if (!device.isSequential()) {
-        const qint64 start = device.pos();
-        const QByteArray bytes = device.read(wholeFileLimit + 1);
-        if (bytes.size() <= wholeFileLimit) {
-            QStringDecoder decoder(
-                    QStringConverter::encodingForData(bytes).value_or(QStringConverter::System));
-            return parseLauncherText(decoder.decode(bytes));
-        }
-        device.seek(start);
+        const qint64 size = device.size() - device.pos();
+        if (size > launcherSizeLimit)
+            return LauncherTooLarge {size};
     }
-    QTextStream in(&device);
-    in.setEncoding(QStringConverter::System);
-    in.setAutoDetectUnicode(true);
-    return parseLauncher(in);
+    ChunkDecoder text(device);
+    LineReader lines(text);
+    LauncherReading reading = parseLines(lines);
+    if (text.overLimit())
+        return LauncherTooLarge {text.bytesSeen()};
+    return reading;
 }

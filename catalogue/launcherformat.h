@@ -8,7 +8,6 @@
 #include <variant>
 
 class QIODevice;
-class QTextStream;
 
 // A launcher file describes one campaign by line position alone:
 //   1 campaign name (not empty)        2 mode line
@@ -79,17 +78,26 @@ struct LauncherRejection
     QString text; // the line as read
 };
 
-using LauncherReading = std::variant<LauncherCampaign, LauncherRejection>;
+// No real launcher file comes near this: 100,000 map pairs take under 3 MiB.
+constexpr qint64 launcherSizeLimit = 8 << 20;
 
-// Reads a launcher file's lines from `in`, no further than the verdict needs.
-// Carriage returns are never part of a field.
-LauncherReading parseLauncher(QTextStream &in);
+// A file larger than launcherSizeLimit, left out unread; or one that grew
+// past the limit while it was read, left out once the limit was passed.
+struct LauncherTooLarge
+{
+    qint64 size = 0; // the file's size, or the bytes read when it grew
+};
 
-// The same for a whole file's text.
+using LauncherReading = std::variant<LauncherCampaign, LauncherRejection, LauncherTooLarge>;
+
+// Parses a whole file's text. Carriage returns are never part of a field.
 LauncherReading parseLauncherText(const QString &text);
 
-// Decodes an open launcher file as the launcher does, in the system's 8-bit
-// encoding unless a byte-order mark names another, and parses it.
+// Reads an open launcher file as the launcher does and parses it: decoded in
+// the system's 8-bit encoding unless a byte-order mark names another, in
+// chunks, no further than the verdict needs, and never more than
+// launcherSizeLimit bytes. A file reads alike whatever its size and wherever
+// the chunks end.
 LauncherReading readLauncher(QIODevice &device);
 
 #endif

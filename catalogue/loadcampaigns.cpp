@@ -3,6 +3,7 @@
 
 #include "catalogue/launcherformat.h"
 #include "catalogue/mapsfolder.h"
+#include "catalogue/regularfile.h"
 
 #include <QFile>
 
@@ -38,6 +39,8 @@ void Widget::loadCampaigns()
     const QString folder = maps->absolutePath() + u'/';
     while (!entries.isEmpty()) {
         const QFileInfo entry = entries.takeFirst();
+        // The listed type spares opening what is plainly no file; the
+        // opening checks again, as the entry may have changed since.
         if (isLauncherFile(entry))
             readLauncherFile(folder + entry.fileName());
     }
@@ -47,8 +50,8 @@ void Widget::loadCampaigns()
 void Widget::readLauncherFile(const QString &path)
 {
     // Carriage returns are dropped by the parser, so no text mode is needed.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (openRegularFile(file, path).kind != FileOpening::Opened)
         return;
     const LauncherReading reading = readLauncher(file);
     const auto *campaign = std::get_if<LauncherCampaign>(&reading);

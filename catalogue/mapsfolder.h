@@ -15,8 +15,14 @@ std::optional<QDir> findMapsFolder(const QDir &gameDir);
 // included, hidden entries left out, sorted by lower-cased name code by code.
 QFileInfoList listLauncherEntries(const QDir &mapsFolder);
 
+// The names of launcher entries that the listing leaves out because they are
+// not valid UTF-8: Qt cannot name such a file on Unix, so the launcher never
+// sees it. Their bytes, sorted; nothing on Windows, whose names are UTF-16.
+QList<QByteArray> undecodableLauncherNames(const QDir &mapsFolder);
+
 // Whether a listed entry may be opened as a launcher file: only a regular
-// file (links followed). Opening a FIFO would block for ever.
+// file (links followed), as the listing saw it. A fast first check: what is
+// opened is checked again (openRegularFile), since the entry may change.
 bool isLauncherFile(const QFileInfo &entry);
 
 #endif

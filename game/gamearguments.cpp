@@ -15,12 +15,16 @@ static QString difficultyWord(Difficulty difficulty)
     return QStringLiteral("impossible");
 }
 
-static QString modeWord(const QString &modeRowText)
+static QString modeWord(CampaignMode mode)
 {
-    if (modeRowText == u"Cooperative")
+    switch (mode) {
+    case CampaignMode::Cooperative:
         return QStringLiteral("coop");
-    if (modeRowText == u"Versus")
+    case CampaignMode::Versus:
         return QStringLiteral("versus");
+    case CampaignMode::Survival:
+        break;
+    }
     return QStringLiteral("survival");
 }
 
@@ -44,7 +48,7 @@ static QString characterWord(Character character)
     return QStringLiteral("Infected");
 }
 
-QStringList gameArguments(const QString &mapName, const QString &modeRowText, Difficulty difficulty,
+QStringList gameArguments(const QString &mapName, CampaignMode mode, Difficulty difficulty,
                           Character character)
 {
     QStringList arguments = {
@@ -57,7 +61,7 @@ QStringList gameArguments(const QString &mapName, const QString &modeRowText, Di
             QStringLiteral("+z_difficulty"),
             difficultyWord(difficulty),
             QStringLiteral("+mp_gamemode"),
-            modeWord(modeRowText),
+            modeWord(mode),
             QStringLiteral("+map"),
             mapName,
     };

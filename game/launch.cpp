@@ -1,6 +1,7 @@
 #include "widget.h"
 #include "widgetclassform.h"
 
+#include "catalogue/campaignrows.h"
 #include "game/gamearguments.h"
 #include "game/steamlaunch.h"
 
@@ -49,12 +50,9 @@ void Widget::on_LaunchButton_clicked()
     // A mode row without campaigns, made current with the keyboard, has nothing to launch.
     if (!launchRow)
         return;
-    const QTreeWidgetItem *modeRow = launchRow;
-    while (modeRow->parent())
-        modeRow = modeRow->parent();
 
     QString program = gameDir.absoluteFilePath(QStringLiteral("left4dead.exe"));
-    QStringList arguments = gameArguments(launchRow->text(4), modeRow->text(0),
+    QStringList arguments = gameArguments(launchRow->text(4), modeOfRow(launchRow),
                                           checkedDifficulty(*ui), checkedCharacter(*ui));
     QProcess game;
 #ifndef Q_OS_WIN

@@ -10,6 +10,9 @@
 #include <QStringEncoder>
 #include <QTest>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 Q_DECLARE_METATYPE(CheckVerdict)
 
 static const QString harborRun = QStringLiteral("Harbor Run\nVERSUS\nTidewater Mappers\n"
@@ -67,6 +70,11 @@ private slots:
     void pictureLinkedOutIsRefused();
     void fifoIsSkippedUnopened();
     void missingFileIsSkipped();
+    void replacedAfterTheListingIsSkippedUnread();
+    void tooLargeIsRejectedUnread_data();
+    void tooLargeIsRejectedUnread();
+    void undecodableNameIsReported();
+    void undecodableArgumentIsReported();
     void folderInLauncherOrder();
     void folderWithoutLauncherFiles();
     void arguments_data();
@@ -302,6 +310,105 @@ void CheckTest::missingFileIsSkipped()
             QFileInfo(dir.filePath(QStringLiteral("gone.launcher"))), QStringLiteral("gone"));
     QCOMPARE(report.verdict, CheckVerdict::Skipped);
     QCOMPARE(report.lines, QStringList("gone: skipped: no such file"));
+}
+
+void CheckTest::replacedAfterTheListingIsSkippedUnread()
+{
+    const GameFolder game;
+    const QString path = game.writeMapsFile(QStringLiteral("t.launcher"), withPicture(""));
+    const QFileInfo listed(path);
+    QVERIFY(listed.isFile());
+    QVERIFY(QFile::remove(path));
+    // A reader that blocks is released after a second, and counted.
+    const FifoWatch fifo(path, std::chrono::seconds(1));
+
+    const CheckReport report = checkLauncherEntry(listed, QStringLiteral("t.launcher"));
+    QCOMPARE(report.verdict, CheckVerdict::Skipped);
+    QCOMPARE(report.lines,
+             QStringList("t.launcher: skipped: not a regular file, so the launcher does not "
+                         "open it"));
+    QCOMPARE(fifo.readersReleased(), 0);
+}
+
+void CheckTest::tooLargeIsRejectedUnread_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::newRow("8 MiB and a byte") << qint64((8 << 20) + 1);
+    QTest::newRow("4 GiB") << (qint64(4) << 30);
+}
+
+void CheckTest::tooLargeIsRejectedUnread()
+{
+    QFETCH(qint64, size);
+    const GameFolder game;
+    // Sparse, after a valid campaign: its size alone rejects it.
+    QFile file(game.writeMapsFile(QStringLiteral("t.launcher"), withPicture("")));
+    QVERIFY(file.resize(size));
+    const CheckReport report = checkLauncherEntry(QFileInfo(file), QStringLiteral("t.launcher"));
+    QCOMPARE(report.verdict, CheckVerdict::Rejected);
+    QCOMPARE(report.lines,
+             QStringList(QStringLiteral("t.launcher: rejected: too large, %1 bytes; the launcher "
+                                        "leaves out files over 8388608 bytes (8 MiB) unread")
+                                 .arg(size)));
+}
+
+void CheckTest::undecodableNameIsReported()
+{
+    const GameFolder game;
+    game.writeMapsFile(QStringLiteral("ok.launcher"), withPicture(""));
+    // Latin-1 bytes from an old archive; Qt can name neither the file nor
+    // its copy, so both are made and removed by their bytes.
+    const QByteArray maps = QFile::encodeName(game.mapsPath());
+    const QList<QByteArray> names = {"caf\xe9.launcher", "\x01\\\xff.LAUNCHER", "caf\xe9.txt"};
+    for (const QByteArray &name : names) {
+        const int fd = ::open(maps + '/' + name, O_WRONLY | O_CREAT | O_EXCL, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+    }
+    const CommandRun run = runCommand({game.mapsPath()});
+    for (const QByteArray &name : names)
+        ::unlink(maps + '/' + name);
+
+    const QString rejected
+            = QStringLiteral(": rejected: the name is not valid UTF-8, so the launcher cannot "
+                             "open the file and leaves it out; rename it (plain ASCII names are "
+                             "safest)");
+    const QDir folder(game.mapsPath());
+    QCOMPARE(
+            run.out.split(u'\n'),
+            QStringList({folder.filePath(QStringLiteral("ok.launcher: accepted under Cooperative")),
+                         QStringLiteral("  campaign row \"A\", map \"m\""),
+                         folder.filePath(QStringLiteral("\\x01\\x5c\\xff.LAUNCHER")) + rejected,
+                         folder.filePath(QStringLiteral("caf\\xe9.launcher")) + rejected,
+                         "3 files: 1 accepted, 2 rejected, 0 skipped", ""}));
+    QCOMPARE(run.status, 1);
+}
+
+// A name that is not valid UTF-8, given on the command line: the program
+// hears it through a shell, which passes the bytes as they are.
+void CheckTest::undecodableArgumentIsReported()
+{
+    const GameFolder game;
+    game.writeMapsFile(QStringLiteral("ok.launcher"), withPicture(""));
+    const QByteArray name = QFile::encodeName(game.mapsPath()) + "/caf\xe9.launcher";
+    const int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL, 0644);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    const ChildRun run = runProgram(
+            QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"),
+             QStringLiteral("exec \"$0\" ok.launcher \"$(printf 'caf\\351.launcher')\""),
+             QStringLiteral(QUORVANE_CHECK_PROGRAM)},
+            game.mapsPath());
+    ::unlink(name);
+    QVERIFY(run.finished);
+    QCOMPARE(run.lines,
+             QStringList({"ok.launcher: accepted under Cooperative", oneMapRow,
+                          "caf\\xe9.launcher: rejected: the name is not valid UTF-8, so the "
+                          "launcher cannot open the file and leaves it out; rename it (plain "
+                          "ASCII names are safest)",
+                          "2 files: 1 accepted, 1 rejected, 0 skipped"}));
+    QCOMPARE(run.exitCode, 1);
 }
 
 void CheckTest::folderInLauncherOrder()

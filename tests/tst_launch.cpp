@@ -1,6 +1,7 @@
 #include "testsupport.h"
 #include "widget.h"
 
+#include "catalogue/campaignrows.h"
 #include "game/gamearguments.h"
 #include "game/gamefolder.h"
 #include "game/steamlaunch.h"
@@ -129,6 +130,8 @@ class LaunchTest : public QObject
 private slots:
     void arguments_data();
     void arguments();
+    void modeOfRow_data();
+    void modeOfRow();
     void launchesTheRow_data();
     void launchesTheRow();
     void gameStartsWhereWeRun_data();
@@ -151,62 +154,51 @@ private slots:
 void LaunchTest::arguments_data()
 {
     QTest::addColumn<QString>("map");
-    QTest::addColumn<QString>("modeRow");
+    QTest::addColumn<CampaignMode>("mode");
     QTest::addColumn<Difficulty>("difficulty");
     QTest::addColumn<Character>("character");
     QTest::addColumn<QStringList>("tail");
 
     QTest::newRow("versus map row, normal, infected")
-            << "mymap01"
-            << "Versus" << Difficulty::Normal << Character::Infected
+            << "mymap01" << CampaignMode::Versus << Difficulty::Normal << Character::Infected
             << QStringList {"+z_difficulty", "normal",  "+mp_gamemode",  "versus",
                             "+map",          "mymap01", "+team_desired", "Infected"};
     QTest::newRow("cooperative, advanced, zoey")
-            << "mymap01"
-            << "Cooperative" << Difficulty::Advanced << Character::Zoey
+            << "mymap01" << CampaignMode::Cooperative << Difficulty::Advanced << Character::Zoey
             << QStringList {"+z_difficulty", "hard",    "+mp_gamemode",  "coop",
                             "+map",          "mymap01", "+team_desired", "Survivor Zoey"};
     QTest::newRow("cooperative, advanced, random")
-            << "mymap01"
-            << "Cooperative" << Difficulty::Advanced << Character::Random
+            << "mymap01" << CampaignMode::Cooperative << Difficulty::Advanced << Character::Random
             << QStringList {"+z_difficulty", "hard", "+mp_gamemode", "coop", "+map", "mymap01"};
 
-    QTest::newRow("easy") << "m"
-                          << "Cooperative" << Difficulty::Easy << Character::Random
+    QTest::newRow("easy") << "m" << CampaignMode::Cooperative << Difficulty::Easy
+                          << Character::Random
                           << QStringList {"+z_difficulty", "easy", "+mp_gamemode",
                                           "coop",          "+map", "m"};
-    QTest::newRow("impossible") << "m"
-                                << "Cooperative" << Difficulty::Impossible << Character::Random
+    QTest::newRow("impossible") << "m" << CampaignMode::Cooperative << Difficulty::Impossible
+                                << Character::Random
                                 << QStringList {"+z_difficulty", "impossible", "+mp_gamemode",
                                                 "coop",          "+map",       "m"};
-    QTest::newRow("bill") << "m"
-                          << "Survival" << Difficulty::Normal << Character::Bill
+    QTest::newRow("bill") << "m" << CampaignMode::Survival << Difficulty::Normal << Character::Bill
                           << QStringList {"+z_difficulty", "normal",       "+mp_gamemode",
                                           "survival",      "+map",         "m",
                                           "+team_desired", "Survivor Bill"};
-    QTest::newRow("francis") << "m"
-                             << "Survival" << Difficulty::Normal << Character::Francis
+    QTest::newRow("francis") << "m" << CampaignMode::Survival << Difficulty::Normal
+                             << Character::Francis
                              << QStringList {"+z_difficulty", "normal",
                                              "+mp_gamemode",  "survival",
                                              "+map",          "m",
                                              "+team_desired", "Survivor Francis"};
-    QTest::newRow("louis") << "m"
-                           << "Survival" << Difficulty::Normal << Character::Louis
+    QTest::newRow("louis") << "m" << CampaignMode::Survival << Difficulty::Normal
+                           << Character::Louis
                            << QStringList {"+z_difficulty", "normal",        "+mp_gamemode",
                                            "survival",      "+map",          "m",
                                            "+team_desired", "Survivor Louis"};
 
-    // Only "Cooperative" and "Versus", exactly, have a mode of their own.
-    for (const char *other : {"Survival", "versus", "Cooperative ", "Coop", ""}) {
-        QTest::addRow("mode row \"%s\"", other)
-                << "m" << other << Difficulty::Normal << Character::Random
-                << QStringList {"+z_difficulty", "normal", "+mp_gamemode", "survival", "+map", "m"};
-    }
-
     for (const char *map : {"two words", "\"quoted\" 'twice'", "+map", "-novid", "", " padded ",
                             "c:\\maps\\x", "trailing\\"}) {
         QTest::addRow("map name \"%s\"", map)
-                << map << "Versus" << Difficulty::Normal << Character::Random
+                << map << CampaignMode::Versus << Difficulty::Normal << Character::Random
                 << QStringList {"+z_difficulty", "normal", "+mp_gamemode", "versus", "+map", map};
     }
 }
@@ -214,15 +206,40 @@ void LaunchTest::arguments_data()
 void LaunchTest::arguments()
 {
     QFETCH(QString, map);
-    QFETCH(QString, modeRow);
+    QFETCH(CampaignMode, mode);
     QFETCH(Difficulty, difficulty);
     QFETCH(Character, character);
     QFETCH(QStringList, tail);
 
-    const QStringList arguments = gameArguments(map, modeRow, difficulty, character);
+    const QStringList arguments = gameArguments(map, mode, difficulty, character);
     QCOMPARE(arguments, fixedStart + tail);
     QCOMPARE(arguments.size(), character == Character::Random ? 12 : 14);
     QCOMPARE(arguments.at(11), map);
+}
+
+void LaunchTest::modeOfRow_data()
+{
+    QTest::addColumn<QString>("topLevelText");
+    QTest::addColumn<CampaignMode>("mode");
+    QTest::newRow("Cooperative") << "Cooperative" << CampaignMode::Cooperative;
+    QTest::newRow("Versus") << "Versus" << CampaignMode::Versus;
+    QTest::newRow("Survival") << "Survival" << CampaignMode::Survival;
+    // Only the mode rows' own texts, exactly, name a mode; the rest is Survival.
+    for (const char *other : {"versus", "Cooperative ", "Coop", ""})
+        QTest::addRow("top-level row \"%s\"", other) << other << CampaignMode::Survival;
+}
+
+// Every row below a top-level row has its mode, however deep.
+void LaunchTest::modeOfRow()
+{
+    QFETCH(QString, topLevelText);
+    QFETCH(CampaignMode, mode);
+    QTreeWidgetItem top({topLevelText});
+    auto *campaign = new QTreeWidgetItem(&top, {QStringLiteral("Cooperative")});
+    auto *map = new QTreeWidgetItem(campaign, {QStringLiteral("Versus")});
+    QCOMPARE(::modeOfRow(&top), mode);
+    QCOMPARE(::modeOfRow(campaign), mode);
+    QCOMPARE(::modeOfRow(map), mode);
 }
 
 void LaunchTest::launchesTheRow_data()
@@ -370,7 +387,10 @@ void LaunchTest::missingGameEndsAtOnce()
     QVERIFY2(!run.lines.contains(QStringLiteral("open")), "the press returned");
     const qint64 launching = launchingAt(run);
     QVERIFY(launching > 0);
-    QVERIFY2(ended - launching < 1000, qPrintable(QString::number(ended - launching)));
+    // Well below the second that a wait for the start would take; a
+    // sanitizer build ends slower, checking for leaks.
+    QVERIFY2(ended - launching < 1000 * sanitizerSlowdown,
+             qPrintable(QString::number(ended - launching)));
 }
 
 void LaunchTest::noLaunchRowStartsNothing()
@@ -456,7 +476,8 @@ void LaunchTest::steamCall()
     QFETCH(int, preferred);
     QFETCH(QStringList, found);
     QFETCH(QStringList, call);
-    const QStringList game = gameArguments("m", "Versus", Difficulty::Normal, Character::Zoey);
+    const QStringList game
+            = gameArguments("m", CampaignMode::Versus, Difficulty::Normal, Character::Zoey);
     const auto lookup = [&found](const QString &name) {
         return found.contains(name) ? QStringLiteral("/bin/") + name : QString();
     };

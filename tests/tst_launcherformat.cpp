@@ -1,14 +1,21 @@
 #include "catalogue/launcherformat.h"
 
+#include "trickledevice.h"
+
 #include <QBuffer>
 #include <QFile>
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 // One line per reading, every field bracketed so that spaces show.
 static QString summary(const LauncherReading &reading)
 {
+    if (const auto *tooLarge = std::get_if<LauncherTooLarge>(&reading))
+        return QStringLiteral("too large %1").arg(tooLarge->size);
     if (const auto *rejected = std::get_if<LauncherRejection>(&reading)) {
         static const char *const rules[] = {"name", "mode", "map"};
         return QStringLiteral("rejected %1 at line %2%3")
@@ -80,6 +87,14 @@ private slots:
     void longLines();
     void carriageReturnAtAChunkEdge_data();
     void carriageReturnAtAChunkEdge();
+    void anyChunkingReadsAlike_data();
+    void anyChunkingReadsAlike();
+    void invalidUtf8AroundChunkEdges_data();
+    void invalidUtf8AroundChunkEdges();
+    void sizeLimit_data();
+    void sizeLimit();
+    void fileChangingWhileRead_data();
+    void fileChangingWhileRead();
     void manyMaps();
     void modeRowTexts();
 };
@@ -214,6 +229,11 @@ void LauncherFormatTest::encodings_data()
         QTest::addRow("no mark, %s", bytes.left(4).toHex().constData())
                 << bytes << QStringLiteral("Versus [%1|||] [=m] end 9+").arg(name);
     }
+    // The odd last byte is half a code unit, and left out.
+    QTest::newRow("UTF-16 LE mark, odd number of bytes")
+            << encoded(QStringConverter::Utf16LE, text) + 'x' << decoded;
+    QTest::newRow("UTF-16 BE mark, odd number of bytes")
+            << encoded(QStringConverter::Utf16BE, text) + 'x' << decoded;
     QTest::newRow("UTF-16 without a mark is not guessed")
             << encoded(QStringConverter::Utf16LE, text, QStringConverter::Flag::Default)
             << "rejected mode at line 2";
@@ -247,8 +267,8 @@ void LauncherFormatTest::readsNoFurtherThanTheVerdict()
 {
     QFETCH(QByteArray, head);
     QFETCH(QString, expected);
-    // A single 16 MiB line follows the lines that decide.
-    QByteArray bytes = head + QByteArray(16 << 20, 'x');
+    // A single line of 7 MiB, within the size limit, follows the lines that decide.
+    QByteArray bytes = head + QByteArray(7 << 20, 'x');
     QBuffer buffer(&bytes);
     QVERIFY(buffer.open(QIODevice::ReadOnly));
     QCOMPARE(summary(readLauncher(buffer)), expected);
@@ -259,7 +279,7 @@ void LauncherFormatTest::longLines_data()
 {
     QTest::addColumn<int>("length");
     QTest::addColumn<QString>("lineEnd");
-    // Lengths around the reader's chunks of 2^16 characters, and a long line.
+    // Lengths around the reader's chunks of 2^16 bytes, and a long line.
     for (const int length : {(1 << 16) - 2, (1 << 16) - 1, 1 << 16, (1 << 16) + 1, (3 << 20) + 7}) {
         for (const char *lineEnd : {"\n", "\r\n"}) {
             QTest::addRow("%d, %s", length, lineEnd[0] == '\r' ? "CR LF" : "LF")
@@ -305,6 +325,193 @@ void LauncherFormatTest::carriageReturnAtAChunkEdge()
     const LauncherReading reading = readLauncher(buffer);
     QVERIFY(std::holds_alternative<LauncherCampaign>(reading));
     QCOMPARE(std::get<LauncherCampaign>(reading).name, name);
+}
+
+// The whole text decoded at once, as the reader picks the encoding.
+static QString wholeText(const QByteArray &bytes)
+{
+    QStringDecoder decoder(
+            QStringConverter::encodingForData(bytes).value_or(QStringConverter::System));
+    return decoder.decode(bytes);
+}
+
+void LauncherFormatTest::anyChunkingReadsAlike_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QString text = fileText(harborRun).replace(QStringLiteral("Docks"),
+                                                     QStringLiteral("D\u00F6cks \U0001D11E"));
+    QTest::newRow("UTF-8") << text.toUtf8();
+    QTest::newRow("UTF-8 mark") << encoded(QStringConverter::Utf8, text);
+    QTest::newRow("UTF-16 LE mark") << encoded(QStringConverter::Utf16LE, text);
+    QTest::newRow("UTF-16 BE mark, odd end") << encoded(QStringConverter::Utf16BE, text) + 'x';
+    QTest::newRow("UTF-32 LE mark") << encoded(QStringConverter::Utf32LE, text);
+    QByteArray broken = text.toUtf8();
+    broken.replace("Docks",
+                   "D\xe2\x82Z\xf0\x9f\x98\xff\xc3"
+                   "cks");
+    QTest::newRow("invalid UTF-8") << broken;
+    QTest::newRow("invalid UTF-8 at the end") << broken + "T\nm\xe2\x82";
+}
+
+void LauncherFormatTest::anyChunkingReadsAlike()
+{
+    QFETCH(QByteArray, bytes);
+    const QString expected = summary(parseLauncherText(wholeText(bytes)));
+    for (qint64 piece = 1; piece <= 9; ++piece) {
+        TrickleDevice trickle(bytes, piece);
+        QCOMPARE(summary(readLauncher(trickle)), expected);
+    }
+}
+
+void LauncherFormatTest::invalidUtf8AroundChunkEdges_data()
+{
+    QTest::addColumn<int>("fileSize");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QByteArray>("sequence");
+    for (const int fileSize : {10 << 10, 100 << 10, 3 << 20}) {
+        for (const int edge : {16 << 10, 64 << 10, fileSize - 32}) {
+            for (int offset = edge - 4; offset <= edge + 4; ++offset) {
+                if (offset + 32 > fileSize)
+                    continue;
+                for (const char *sequence : {"\xe2\x82", "\xf0\x9f\x98", "\xff", "\xc3"}) {
+                    QTest::addRow("%d bytes, at %d, %s", fileSize, offset,
+                                  QByteArray(sequence).toHex().constData())
+                            << fileSize << offset << QByteArray(sequence);
+                }
+            }
+        }
+    }
+}
+
+void LauncherFormatTest::invalidUtf8AroundChunkEdges()
+{
+    QFETCH(int, fileSize);
+    QFETCH(int, offset);
+    QFETCH(QByteArray, sequence);
+    // A first line of letters that fills the file, the broken bytes inside it.
+    const QByteArray tail = "\nversus\n\n\n\n\nm\n";
+    QByteArray bytes = QByteArray(fileSize - tail.size(), 'n') + tail;
+    bytes.replace(offset, sequence.size(), sequence);
+    const QString name = QString::fromUtf8(bytes.left(fileSize - tail.size()));
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    const LauncherReading reading = readLauncher(buffer);
+    QVERIFY(std::holds_alternative<LauncherCampaign>(reading));
+    QCOMPARE(std::get<LauncherCampaign>(reading).name.size(), name.size());
+    QCOMPARE(std::get<LauncherCampaign>(reading).name, name);
+}
+
+void LauncherFormatTest::sizeLimit_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("expected");
+    // A campaign whose one title line runs to the end of the file.
+    const QString campaign = QStringLiteral("Versus [A|||] [%1=m] end 9+");
+    QTest::newRow("8 MiB: read") << launcherSizeLimit << campaign;
+    QTest::newRow("8 MiB and a byte: left out unread")
+            << launcherSizeLimit + 1 << QStringLiteral("too large %1").arg(launcherSizeLimit + 1);
+    QTest::newRow("4 GiB: left out unread")
+            << (qint64(4) << 30) << QStringLiteral("too large %1").arg(qint64(4) << 30);
+}
+
+void LauncherFormatTest::sizeLimit()
+{
+    QFETCH(qint64, size);
+    QFETCH(QString, expected);
+    // A sparse file: its size costs no disk and no memory until read.
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("a.launcher")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QByteArray head = "A\nversus\n\n\n\nT";
+    QCOMPARE(file.write(head), head.size());
+    QVERIFY(file.resize(size - 2));
+    QVERIFY(file.seek(size - 2));
+    QCOMPARE(file.write("\nm"), 2);
+    file.close();
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const LauncherReading reading = readLauncher(file);
+    if (expected.startsWith(u"too large")) {
+        QCOMPARE(summary(reading), expected);
+        QCOMPARE(file.pos(), 0);
+        return;
+    }
+    const QString title = u'T' + QString(size - head.size() - 2, QChar(0));
+    QCOMPARE(summary(reading), expected.arg(title));
+}
+
+// A file that changes on disk before each read of it.
+class ChangingFile : public QFile
+{
+public:
+    ChangingFile(const QString &path, std::function<void(QFile &)> change)
+        : QFile(path)
+        , change(std::move(change))
+    { }
+    int reads = 0;
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        ++reads;
+        QFile writer(fileName());
+        if (!writer.open(QIODevice::ReadWrite))
+            return -1;
+        change(writer);
+        return QFile::readData(data, maxSize);
+    }
+
+private:
+    std::function<void(QFile &)> change;
+};
+
+using FileChange = std::function<void(QFile &)>;
+Q_DECLARE_METATYPE(FileChange)
+
+void LauncherFormatTest::fileChangingWhileRead_data()
+{
+    QTest::addColumn<QByteArray>("start");
+    QTest::addColumn<FileChange>("change");
+    QTest::addColumn<QString>("expected");
+    const QByteArray head = "A\nversus\n\n\n\nT\nm\n";
+    const auto append = [](const QByteArray &bytes) {
+        return FileChange([bytes](QFile &file) {
+            file.seek(file.size());
+            file.write(bytes);
+        });
+    };
+    QTest::newRow("grows past the limit in one line: left out")
+            << QByteArray(1 << 20, 'n') << append(QByteArray(1 << 16, 'n'))
+            << QStringLiteral("too large %1").arg(launcherSizeLimit + 1);
+    QTest::newRow("grows, its verdict reached first: read")
+            << head + QByteArray(1 << 16, 't') << append(QByteArray(1 << 16, 't') + "\n\n")
+            << QStringLiteral("Versus [A|||] [T=m] end 9");
+    QTest::newRow("shrinks to its head: read")
+            << head + "T2\n" + QByteArray(1 << 20, 'm') + "\n"
+            << FileChange([head](QFile &file) { file.resize(head.size()); })
+            << QStringLiteral("Versus [A|||] [T=m] end 9+");
+    QTest::newRow("shrinks to nothing: empty")
+            << head << FileChange([](QFile &file) { file.resize(0); })
+            << QStringLiteral("rejected name at line 1+");
+}
+
+void LauncherFormatTest::fileChangingWhileRead()
+{
+    QFETCH(QByteArray, start);
+    QFETCH(FileChange, change);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.launcher"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(start), start.size());
+    }
+    ChangingFile file(path, change);
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+    QCOMPARE(summary(readLauncher(file)), expected);
+    // Reading stops at the limit however long the file keeps growing.
+    QVERIFY(file.reads > 0);
+    QVERIFY(file.reads <= launcherSizeLimit / (1 << 16) + 2);
 }
 
 void LauncherFormatTest::manyMaps()

@@ -4,6 +4,10 @@
 #include "testsupport.h"
 #include "widget.h"
 
+#include "catalogue/mapsfolder.h"
+#include "catalogue/picturefile.h"
+#include "catalogue/regularfile.h"
+
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -12,31 +16,57 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QStringEncoder>
 #include <QTest>
 #include <QTreeWidget>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
+#include <memory>
+#include <thread>
 
-using MakeInput = std::function<void(const GameFolder &)>;
+// Makes a row's input in the maps folder. The entries it gives back, with
+// the watches of their FIFOs, live as long as the test.
+using MakeInput = std::function<std::shared_ptr<Entries>(const GameFolder &)>;
 Q_DECLARE_METATYPE(MakeInput)
 
 namespace {
 
+// Entries of the maps folder in the Entries notation, the files holding `bytes`.
+MakeInput entries(const QStringList &made, const QByteArray &bytes = {})
+{
+    return [made, bytes](const GameFolder &game) {
+        return std::make_shared<Entries>(game.mapsPath(), made, bytes);
+    };
+}
+
 // An input that is one file of the maps folder.
 MakeInput file(const QString &name, const QByteArray &bytes)
 {
-    return [name, bytes](const GameFolder &game) { game.writeMapsFile(name, bytes); };
+    return entries({name}, bytes);
 }
 
-// Sanitizers slow the program down several times; the bound stays honest.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr qint64 timeBoundMs = 20000;
-#else
-constexpr qint64 timeBoundMs = 5000;
-#endif
+// A sparse file of `size` bytes that begins with `head`: it costs neither
+// disk nor memory unless it is read.
+MakeInput sparseFile(const QString &name, const QByteArray &head, qint64 size)
+{
+    return [name, head, size](const GameFolder &game) {
+        QFile file(game.writeMapsFile(name, head));
+        if (!file.resize(size))
+            qFatal("cannot grow %s", qPrintable(file.fileName()));
+        return std::shared_ptr<Entries>();
+    };
+}
+
+// Loading one bad entry and clicking around takes well under a second; the
+// bound leaves room for a loaded machine of two cores.
+constexpr qint64 timeBoundMs = 10000 * sanitizerSlowdown;
 
 // Read after every bad entry: loading goes on past it.
 const QByteArray controlLauncher = "Control\nsurvival\n\n\n\nOnly\ncontrol01\n";
@@ -44,18 +74,6 @@ const QByteArray controlLauncher = "Control\nsurvival\n\n\n\nOnly\ncontrol01\n";
 QByteArray launcher(const QByteArray &name, const QByteArray &picture = {})
 {
     return name + "\ncooperative\nCreator\nhttps://example.org/\n" + picture + "\nTitle\nmap01\n";
-}
-
-void makeLink(const QString &target, const QString &link)
-{
-    if (::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) != 0)
-        qFatal("cannot link %s", qPrintable(link));
-}
-
-void makeFifo(const QString &path)
-{
-    if (::mkfifo(QFile::encodeName(path).constData(), 0644) != 0)
-        qFatal("cannot make FIFO %s", qPrintable(path));
 }
 
 // The size of every picture these tests write.
@@ -259,6 +277,14 @@ int childAction(const QString &mode, Widget &window)
         }
         return 0;
     }
+    if (mode == u"peak") {
+        for (int m = 0; m < tree->topLevelItemCount(); ++m)
+            std::printf("campaigns: %d\n", tree->topLevelItem(m)->childCount());
+        rusage usage {};
+        ::getrusage(RUSAGE_SELF, &usage);
+        std::printf("peak KiB: %ld\n", usage.ru_maxrss);
+        return 0;
+    }
     // Every row, then a map row of a campaign with several, and Launch.
     QTreeWidgetItem *launchRow = nullptr;
     for (QTreeWidgetItemIterator row(tree); *row; ++row) {
@@ -285,6 +311,11 @@ private slots:
     void badLauncherEntries();
     void badPictures_data();
     void badPictures();
+    void replacedAfterTheCheck_data();
+    void replacedAfterTheCheck();
+    void replacedWhileLoading_data();
+    void replacedWhileLoading();
+    void hugeFilesCostNoMemory();
     void unreadableLauncherFile();
     void leavesTheGameFolderAsItWas();
 };
@@ -322,66 +353,61 @@ void RobustnessTest::badLauncherEntries_data()
     QTest::newRow("Windows-1252 bytes: loaded with replacement characters")
             << MakeInput(file("a.launcher", launcher("Caf\xe9 \x93Noir\x94")))
             << QString::fromUtf8("Caf\xe9 \x93Noir\x94") << 0;
-    // Found by fuzzing: the stream that reads large files decodes 16 KiB at a
-    // time and lost the character after a broken sequence on that edge.
+    // Found by fuzzing: a stream that decoded 16 KiB at a time lost the
+    // characters after a broken sequence on that edge, in files over 64 KiB.
     const QByteArray acrossTheEdge = QByteArray(16382, 'n') + "\xe2\x82Z";
-    QTest::newRow("invalid UTF-8 across 16 KiB: loaded, nothing lost")
-            << MakeInput(file("a.launcher", launcher(acrossTheEdge)))
-            << QString::fromUtf8(acrossTheEdge) << 0;
+    for (const int padding : {0, 70000}) {
+        const QByteArray name = acrossTheEdge + QByteArray(padding, 'n');
+        QTest::addRow("invalid UTF-8 across 16 KiB, %d-byte file: loaded, nothing lost",
+                      int(launcher(name).size()))
+                << MakeInput(file("a.launcher", launcher(name))) << QString::fromUtf8(name) << 0;
+    }
+    QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    QTest::newRow("UTF-16 with an odd number of bytes: loaded") << MakeInput(
+            file("a.launcher", utf16.encode(QString::fromLatin1(launcher("Wide"))) + 'x'))
+                                                                << QStringLiteral("Wide") << 0;
     QTest::newRow("Windows-1252 byte in the mode line: skipped")
             << MakeInput(file("a.launcher", "Name\nCoop\xe9rative\n\n\n\nT\nmap01\n")) << skipped
             << 0;
     QTest::newRow("binary garbage (a renamed map file): skipped")
             << MakeInput(file("a.launcher", binaryGarbage())) << skipped << 0;
-    QTest::newRow("100 MB first line: skipped") << MakeInput([](const GameFolder &game) {
-        QFile big(QDir(game.mapsPath()).filePath(QStringLiteral("a.launcher")));
-        QVERIFY(big.open(QIODevice::WriteOnly));
-        const QByteArray chunk(1 << 20, 'x');
-        for (int i = 0; i < 100; ++i)
-            QCOMPARE(big.write(chunk), chunk.size());
-    }) << skipped << 0;
+    const qint64 fourGiB = qint64(4) << 30;
+    QTest::newRow("4 GiB sparse file without a line end: left out unread")
+            << sparseFile("a.launcher", {}, fourGiB) << skipped << 0;
+    QTest::newRow("4 GiB sparse file after a valid campaign: left out unread")
+            << sparseFile("a.launcher", launcher("Huge"), fourGiB) << skipped << 0;
+    QTest::newRow("8 MiB after a valid campaign: loaded")
+            << sparseFile("a.launcher", launcher("Limit"), 8 << 20) << QStringLiteral("Limit") << 0;
+    QTest::newRow("8 MiB and a byte after a valid campaign: left out unread")
+            << sparseFile("a.launcher", launcher("Limit"), (8 << 20) + 1) << skipped << 0;
     QTest::newRow("100,000 map pairs: loaded") << MakeInput([](const GameFolder &game) {
         QByteArray text = "Marathon\ncooperative\nCreator\nhttps://example.org/\n\n";
         for (int i = 0; i < 100000; ++i)
             text += "Chapter " + QByteArray::number(i) + "\nm" + QByteArray::number(i) + '\n';
         game.writeMapsFile(QStringLiteral("a.launcher"), text);
+        return std::shared_ptr<Entries>();
     }) << QStringLiteral("Marathon") << 100000;
-    // Long lines are read in slices of 2^20 characters; a line ending at a
-    // slice's edge must neither lose its end nor swallow the next line.
+    // Long lines span many of the reader's 64 KiB chunks; a line ending at a
+    // chunk's edge must neither lose its end nor swallow the next line.
     for (const int length : {(1 << 20) - 1, 1 << 20, (1 << 20) + 1, 2 << 20}) {
         const QByteArray name(length, 'n');
         QTest::addRow("first line of %d characters: loaded", length)
                 << MakeInput(file("a.launcher", launcher(name))) << QString::fromLatin1(name) << 0;
     }
 
-    QTest::newRow("folder: skipped") << MakeInput([](const GameFolder &game) {
-        QVERIFY(QDir(game.mapsPath()).mkdir(QStringLiteral("a.launcher")));
-    }) << skipped << 0;
-    QTest::newRow("FIFO: skipped without blocking") << MakeInput([](const GameFolder &game) {
-        makeFifo(QDir(game.mapsPath()).filePath(QStringLiteral("a.launcher")));
-    }) << skipped << 0;
-    QTest::newRow("symbolic-link loop: skipped") << MakeInput([](const GameFolder &game) {
-        const QDir maps(game.mapsPath());
-        makeLink(maps.filePath(QStringLiteral("b.launcher")),
-                 maps.filePath(QStringLiteral("a.launcher")));
-        makeLink(maps.filePath(QStringLiteral("a.launcher")),
-                 maps.filePath(QStringLiteral("b.launcher")));
-    }) << skipped << 0;
-    QTest::newRow("dangling link: skipped") << MakeInput([](const GameFolder &game) {
-        makeLink(QStringLiteral("missing.txt"),
-                 QDir(game.mapsPath()).filePath(QStringLiteral("a.launcher")));
-    }) << skipped << 0;
+    QTest::newRow("folder: skipped") << entries({"a.launcher/"}) << skipped << 0;
+    QTest::newRow("FIFO: skipped without blocking") << entries({"a.launcher|"}) << skipped << 0;
+    QTest::newRow("link to a FIFO: skipped without blocking")
+            << entries({"f.fifo|", "a.launcher -> f.fifo"}) << skipped << 0;
+    QTest::newRow("symbolic-link loop: skipped")
+            << entries({"a.launcher -> b.launcher", "b.launcher -> a.launcher"}) << skipped << 0;
+    QTest::newRow("dangling link: skipped")
+            << entries({"a.launcher -> missing.txt"}) << skipped << 0;
     QTest::newRow("link to a device that never ends: skipped")
-            << MakeInput([](const GameFolder &game) {
-                   makeLink(QStringLiteral("/dev/zero"),
-                            QDir(game.mapsPath()).filePath(QStringLiteral("a.launcher")));
-               })
-            << skipped << 0;
-    QTest::newRow("link to a launcher file: loaded") << MakeInput([](const GameFolder &game) {
-        game.writeMapsFile(QStringLiteral("real.txt"), launcher("Linked"));
-        makeLink(QStringLiteral("real.txt"),
-                 QDir(game.mapsPath()).filePath(QStringLiteral("a.launcher")));
-    }) << QStringLiteral("Linked") << 0;
+            << entries({"a.launcher -> /dev/zero"}) << skipped << 0;
+    QTest::newRow("link to a launcher file: loaded")
+            << entries({"real.txt", "a.launcher -> real.txt"}, launcher("Linked"))
+            << QStringLiteral("Linked") << 0;
 
     QTest::newRow("non-ASCII file name: loaded") << MakeInput(
             file(QStringLiteral("Kampagne Über キャンペーン.launcher"), launcher("Über Campaign")))
@@ -392,6 +418,17 @@ void RobustnessTest::badLauncherEntries_data()
     QTest::newRow("file name with a line break: loaded")
             << MakeInput(file(QStringLiteral("line\nbreak.launcher"), launcher("Broken Name")))
             << QStringLiteral("Broken Name") << 0;
+    // Qt cannot name it, so it is left out like a rejected file.
+    QTest::newRow("file name that is not UTF-8: left out") << MakeInput([](const GameFolder &game) {
+        const QByteArray path = QFile::encodeName(game.mapsPath()) + "/caf\xe9.launcher";
+        const QByteArray bytes = launcher("Latin-1");
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size())
+            qFatal("cannot write the file named in Latin-1");
+        ::close(fd);
+        // QTemporaryDir cannot name the file either; it goes with the input.
+        return std::shared_ptr<Entries>(nullptr, [path](Entries *) { ::unlink(path.constData()); });
+    }) << skipped << 0;
 }
 
 void RobustnessTest::badLauncherEntries()
@@ -401,9 +438,7 @@ void RobustnessTest::badLauncherEntries()
     QFETCH(int, mapRows);
 
     GameFolder game;
-    make(game);
-    if (QTest::currentTestFailed())
-        return;
+    const std::shared_ptr<Entries> made = make(game);
     game.writeMapsFile(QStringLiteral("zz_control.launcher"), controlLauncher);
     const WorkingFolder here(game.path());
     const BoxCatcher catcher;
@@ -417,6 +452,8 @@ void RobustnessTest::badLauncherEntries()
     clickAround(tree);
 
     QVERIFY2(clock.elapsed() < timeBoundMs, qPrintable(QString::number(clock.elapsed())));
+    // Listed as no file, a FIFO is never opened.
+    QCOMPARE(made ? made->fifoReaders() : 0, 0);
     QCOMPARE(catcher.boxes().size(), 0);
     QCOMPARE(tree->topLevelItemCount(), 3);
     const QTreeWidgetItem *cooperative = tree->topLevelItem(0);
@@ -472,14 +509,12 @@ void RobustnessTest::badPictures_data()
             << MakeInput(file("p.gif", hugeGif())) << QStringLiteral("p.gif") << empty;
     QTest::newRow("TIFF claiming 20000 x 20000: empty")
             << MakeInput(file("p.tif", hugeTiff())) << QStringLiteral("p.tif") << empty;
-    QTest::newRow("picture that is a folder: empty") << MakeInput([](const GameFolder &game) {
-        QVERIFY(QDir(game.mapsPath()).mkdir(QStringLiteral("p.png")));
-    }) << QStringLiteral("p.png") << empty;
+    QTest::newRow("picture that is a folder: empty")
+            << entries({"p.png/"}) << QStringLiteral("p.png") << empty;
     QTest::newRow("picture that is a FIFO: empty without blocking")
-            << MakeInput([](const GameFolder &game) {
-                   makeFifo(QDir(game.mapsPath()).filePath(QStringLiteral("p.png")));
-               })
-            << QStringLiteral("p.png") << empty;
+            << entries({"p.png|"}) << QStringLiteral("p.png") << empty;
+    QTest::newRow("picture that is a link to a device: empty")
+            << entries({"p.png -> /dev/zero"}) << QStringLiteral("p.png") << empty;
     QTest::newRow("non-ASCII picture name: shown")
             << MakeInput(file(QStringLiteral("Bild über ピクチャ.png"), png))
             << QStringLiteral("Bild über ピクチャ.png") << full;
@@ -487,8 +522,7 @@ void RobustnessTest::badPictures_data()
             << MakeInput(file(QString(246, u'p') + QStringLiteral(".png"), png))
             << QString(246, u'p') + QStringLiteral(".png") << full;
     QTest::newRow("picture name of 5000 characters: empty")
-            << MakeInput([](const GameFolder &) {}) << QString(4996, u'p') + QStringLiteral(".png")
-            << empty;
+            << entries({}) << QString(4996, u'p') + QStringLiteral(".png") << empty;
 }
 
 void RobustnessTest::badPictures()
@@ -498,9 +532,7 @@ void RobustnessTest::badPictures()
     QFETCH(QSize, shownSize);
 
     GameFolder game;
-    make(game);
-    if (QTest::currentTestFailed())
-        return;
+    const std::shared_ptr<Entries> made = make(game);
     game.writeMapsFile(QStringLiteral("a.launcher"), launcher("Pictured", pictureName.toUtf8()));
     const WorkingFolder here(game.path());
     const BoxCatcher catcher;
@@ -515,11 +547,179 @@ void RobustnessTest::badPictures()
     clickRow(tree, tree->topLevelItem(0)->child(0));
 
     QVERIFY2(clock.elapsed() < timeBoundMs, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(made->fifoReaders(), 0);
     QCOMPARE(catcher.boxes().size(), 0);
     const auto *picture = window.findChild<QLabel *>(QStringLiteral("CampaignImageLabel"));
     QCOMPARE(picture->text(), QString());
     QCOMPARE(picture->pixmap().size(), shownSize.isValid() ? shownSize : QSize(0, 0));
     QVERIFY(window.findChild<QPushButton *>(QStringLiteral("LaunchButton"))->isEnabled());
+}
+
+void RobustnessTest::replacedAfterTheCheck_data()
+{
+    QTest::addColumn<bool>("picture");
+    QTest::addColumn<QString>("replacement");
+    for (const bool picture : {false, true}) {
+        for (const char *replacement : {"FIFO", "link to /dev/zero", "link to a FIFO", "folder"})
+            QTest::addRow("%s replaced by a %s", picture ? "picture" : "launcher file", replacement)
+                    << picture << QString::fromLatin1(replacement);
+    }
+}
+
+// An entry is checked (listed as a file, or resolved as a picture), then
+// replaced, as a download or an unpacking may do while Quorvane starts; the
+// opening, which comes later, must neither block nor read it.
+void RobustnessTest::replacedAfterTheCheck()
+{
+    QFETCH(bool, picture);
+    QFETCH(QString, replacement);
+    GameFolder game;
+    const QString name = picture ? QStringLiteral("p.png") : QStringLiteral("b.launcher");
+    const QString path = game.writeMapsFile(name, pictureBytes(pictureSize));
+    game.writeMapsFile(QStringLiteral("a.launcher"), launcher("Pictured", name.toUtf8()));
+    const QDir maps(game.mapsPath());
+    QString checked;
+    if (picture) {
+        checked = resolvePictureFile(maps, name);
+    } else {
+        for (const QFileInfo &entry : listLauncherEntries(maps)) {
+            if (entry.fileName() == name && isLauncherFile(entry))
+                checked = entry.absoluteFilePath();
+        }
+    }
+    QCOMPARE(QFileInfo(checked).canonicalFilePath(), QFileInfo(path).canonicalFilePath());
+
+    QVERIFY(QFile::remove(path));
+    // A reader that blocks is released after a second, and counted.
+    std::unique_ptr<FifoWatch> fifo;
+    const auto patient = std::chrono::seconds(1);
+    if (replacement == u"FIFO") {
+        fifo = std::make_unique<FifoWatch>(path, patient);
+    } else if (replacement == u"link to a FIFO") {
+        fifo = std::make_unique<FifoWatch>(maps.filePath(QStringLiteral("f.fifo")), patient);
+        const Entries link(game.mapsPath(), {name + QStringLiteral(" -> f.fifo")});
+    } else if (replacement == u"folder") {
+        QVERIFY(maps.mkdir(name));
+    } else {
+        const Entries link(game.mapsPath(), {name + QStringLiteral(" -> /dev/zero")});
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    QFile file;
+    QCOMPARE(openRegularFile(file, checked).kind, FileOpening::NotRegular);
+    QVERIFY(!file.isOpen());
+    // The same with the program: the other campaign loads, and its picture
+    // stays empty.
+    const StartedWindow started(game.path());
+    QCOMPARE(childNames(findRow(started.tree(), QStringLiteral("Cooperative"))),
+             QStringList("Pictured"));
+    started.click(QStringLiteral("Cooperative/Pictured"));
+    QVERIFY(started.window()
+                    .findChild<QLabel *>(QStringLiteral("CampaignImageLabel"))
+                    ->pixmap()
+                    .isNull());
+    QCOMPARE(started.catcher().boxes().size(), 0);
+    QVERIFY2(clock.elapsed() < timeBoundMs, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(fifo ? fifo->readersReleased() : 0, 0);
+}
+
+// The same in the program: b.launcher, a link to a launcher file when the
+// folder is listed, leads to a FIFO or a device by the time it is opened. The swap is
+// made as soon as a.launcher, listed before it, is opened: reading its
+// 4 MiB takes far longer than the swap, which is tried again in the rare
+// case that it comes late.
+void RobustnessTest::replacedWhileLoading_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::newRow("FIFO") << QStringLiteral("f.fifo");
+    QTest::newRow("device that never ends") << QStringLiteral("/dev/zero");
+}
+
+void RobustnessTest::replacedWhileLoading()
+{
+    QFETCH(QString, target);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        GameFolder game;
+        const QDir maps(game.mapsPath());
+        game.writeMapsFile(QStringLiteral("a.launcher"),
+                           launcher("First") + QByteArray(4 << 20, 't'));
+        game.writeMapsFile(QStringLiteral("b.target"), launcher("Second"));
+        game.writeMapsFile(QStringLiteral("zz_control.launcher"), controlLauncher);
+        // A reader that blocks is released after a second, and counted.
+        const FifoWatch fifo(maps.filePath(QStringLiteral("f.fifo")), std::chrono::seconds(1));
+        const Entries made(game.mapsPath(),
+                           {"b.launcher -> b.target", QStringLiteral("b.swap -> ") + target});
+
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        QVERIFY(watch >= 0);
+        QVERIFY(::inotify_add_watch(watch, QFile::encodeName(maps.path()).constData(), IN_OPEN)
+                >= 0);
+        std::atomic<bool> done {false};
+        std::atomic<bool> swapped {false};
+        const QByteArray from = QFile::encodeName(maps.filePath(QStringLiteral("b.swap")));
+        const QByteArray to = QFile::encodeName(maps.filePath(QStringLiteral("b.target")));
+        std::thread swapper([&] {
+            alignas(inotify_event) char events[4096];
+            pollfd ready {watch, POLLIN, 0};
+            while (!done && !swapped) {
+                if (::poll(&ready, 1, 20) <= 0)
+                    continue;
+                const ssize_t length = ::read(watch, events, sizeof events);
+                for (ssize_t at = 0; at < length;) {
+                    const auto *event = reinterpret_cast<const inotify_event *>(events + at);
+                    if (event->len > 0 && qstrcmp(event->name, "a.launcher") == 0 && !swapped)
+                        swapped = ::rename(from.constData(), to.constData()) == 0;
+                    at += ssize_t(sizeof(inotify_event) + event->len);
+                }
+            }
+        });
+        QStringList loaded;
+        {
+            const WorkingFolder here(game.path());
+            const BoxCatcher catcher;
+            const Widget window;
+            auto *tree = window.findChild<QTreeWidget *>(QStringLiteral("CampaignList"));
+            for (int m = 0; m < tree->topLevelItemCount(); ++m)
+                loaded.append(campaignNames(tree->topLevelItem(m)));
+        }
+        done = true;
+        swapper.join();
+        ::close(watch);
+        QVERIFY(swapped);
+        if (loaded.first().contains(QStringLiteral("Second")))
+            continue; // read before the swap
+        QCOMPARE(loaded, QStringList({"First", "", "Control"}));
+        QCOMPARE(fifo.readersReleased(), 0);
+        return;
+    }
+    QSKIP("the swap came too late five times");
+}
+
+// Files of 4 GiB, sparse, are left out unread: loading them costs about as
+// much memory as loading none.
+void RobustnessTest::hugeFilesCostNoMemory()
+{
+    const auto peak = [](const GameFolder &game) {
+        const ChildRun run = runChild(QStringLiteral("peak"), game.path());
+        if (!run.finished || run.crashed || run.exitCode != 0
+            || run.lines.value(2) != QStringLiteral("campaigns: 0")
+            || run.lines.value(4) != QStringLiteral("campaigns: 1"))
+            qWarning("child: %s %s", qPrintable(run.lines.join(u' ')), run.errors.constData());
+        return run.lines.value(5).section(u' ', 2).toLongLong();
+    };
+    GameFolder plain;
+    plain.writeMapsFile(QStringLiteral("zz_control.launcher"), controlLauncher);
+    GameFolder huge;
+    huge.writeMapsFile(QStringLiteral("zz_control.launcher"), controlLauncher);
+    sparseFile(QStringLiteral("a.launcher"), {}, qint64(4) << 30)(huge);
+    sparseFile(QStringLiteral("b.launcher"), launcher("Huge"), qint64(4) << 30)(huge);
+
+    const qint64 plainPeak = peak(plain);
+    const qint64 hugePeak = peak(huge);
+    QVERIFY(plainPeak > 0 && hugePeak > 0);
+    QVERIFY2(hugePeak - plainPeak < 16 * 1024,
+             qPrintable(QStringLiteral("%1 KiB against %2 KiB").arg(hugePeak).arg(plainPeak)));
 }
 
 void RobustnessTest::unreadableLauncherFile()
@@ -558,9 +758,8 @@ void RobustnessTest::leavesTheGameFolderAsItWas()
     GameFolder game;
     copyFolder(QFileInfo(stubGamePath()).absolutePath() + QStringLiteral("/left4dead/maps"),
                game.mapsPath());
-    QVERIFY(QDir(game.mapsPath()).mkdir(QStringLiteral("folder.launcher")));
-    makeLink(QStringLiteral("missing.launcher"),
-             QDir(game.mapsPath()).filePath(QStringLiteral("dangling.launcher")));
+    const Entries made(game.mapsPath(),
+                       {"folder.launcher/", "dangling.launcher -> missing.launcher"});
     // The game in this folder hands over to a stub elsewhere, which keeps
     // its record there: the game folder itself must not change at all.
     const GameFolder recorder;

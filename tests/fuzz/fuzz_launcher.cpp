@@ -1,14 +1,14 @@
 // Fuzzes the launcher-file reader with whole files as bytes. Beyond crashes,
 // hangs and sanitizer faults it checks that an accepted campaign keeps the
 // format's rules, that writing it out again reads back the same, and that
-// a file decoded whole reads as the stream reads it in chunks, and as its
-// text decoded apart.
+// the file reads alike in chunks of any length as its whole text decoded
+// at once, whatever its size.
 #include "catalogue/launcherformat.h"
 #include "fuzzcheck.h"
+#include "trickledevice.h"
 
 #include <QBuffer>
 #include <QStringDecoder>
-#include <QTextStream>
 
 namespace {
 
@@ -16,6 +16,8 @@ bool sameReading(const LauncherReading &a, const LauncherReading &b)
 {
     if (a.index() != b.index())
         return false;
+    if (const auto *tooLarge = std::get_if<LauncherTooLarge>(&a))
+        return tooLarge->size == std::get<LauncherTooLarge>(b).size;
     if (const auto *rejection = std::get_if<LauncherRejection>(&a)) {
         const auto &other = std::get<LauncherRejection>(b);
         return rejection->rule == other.rule && rejection->line == other.line;
@@ -43,22 +45,12 @@ QString launcherText(const LauncherCampaign &campaign)
     return text;
 }
 
-bool startsWithByteOrderMark(const QByteArray &bytes)
+// The file's whole text decoded at once, as the reader chooses the encoding.
+QString wholeText(const QByteArray &bytes)
 {
-    return bytes.startsWith("\xef\xbb\xbf") || bytes.startsWith("\xfe\xff")
-            || bytes.startsWith("\xff\xfe") || bytes.startsWith(QByteArray("\0\0\xfe\xff", 4));
-}
-
-// The launcher's reading of a file through the stream alone, chunk by chunk,
-// however small the file.
-LauncherReading streamedReading(QByteArray &bytes)
-{
-    QBuffer device(&bytes);
-    device.open(QIODevice::ReadOnly);
-    QTextStream in(&device);
-    in.setEncoding(QStringConverter::System);
-    in.setAutoDetectUnicode(true);
-    return parseLauncher(in);
+    QStringDecoder decoder(
+            QStringConverter::encodingForData(bytes).value_or(QStringConverter::System));
+    return decoder.decode(bytes);
 }
 
 } // namespace
@@ -71,18 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     device.open(QIODevice::ReadOnly);
     const LauncherReading reading = readLauncher(device);
 
-    // A small file is decoded whole; it must read as the stream reads it. The
-    // stream decodes 16 KiB at a time, and where invalid UTF-8 straddles that
-    // edge its decoder loses characters, so the two agree within one buffer.
-    if (bytes.size() <= 16384)
-        FUZZ_CHECK(sameReading(reading, streamedReading(bytes)));
-
-    // Without a byte-order mark the file is read as UTF-8 here. The decoder
-    // keeps state as the stream's does: an incomplete sequence at the very
-    // end waits for bytes that never come and is left out.
-    if (!startsWithByteOrderMark(bytes)) {
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        FUZZ_CHECK(sameReading(reading, parseLauncherText(utf8.decode(bytes))));
+    const LauncherReading whole = parseLauncherText(wholeText(bytes));
+    FUZZ_CHECK(sameReading(reading, whole));
+    // Chunks that end anywhere, their length taken from the input.
+    if (size > 0) {
+        TrickleDevice trickle(bytes, 1 + data[size - 1] % 8);
+        FUZZ_CHECK(sameReading(readLauncher(trickle), whole));
     }
 
     if (const auto *rejection = std::get_if<LauncherRejection>(&reading)) {

@@ -233,12 +233,16 @@ void StartedWindow::click(const QString &path) const
     clickRow(tree(), row);
 }
 
-FifoWatch::FifoWatch(const QString &path)
+FifoWatch::FifoWatch(const QString &path, std::chrono::milliseconds patience)
     : path(QFile::encodeName(path))
+    , patience(patience)
 {
     if (::mkfifo(this->path.constData(), 0600) != 0)
         qFatal("cannot make the FIFO %s", this->path.constData());
     watcher = std::thread([this] {
+        const auto start = std::chrono::steady_clock::now();
+        while (!stop && std::chrono::steady_clock::now() - start < this->patience)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         while (!stop) {
             // Succeeds only while a reader has the FIFO open, and unblocks it.
             const int fd = ::open(this->path.constData(), O_WRONLY | O_NONBLOCK);

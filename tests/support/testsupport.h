@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -152,17 +153,20 @@ private:
     std::unique_ptr<Widget> widget;
 };
 
-// Makes a FIFO at `path` and, while it lives, releases at once any reader
-// that opens it (a reader would otherwise block for ever), counting them.
+// Makes a FIFO at `path` and, while it lives, releases any reader that opens
+// it (a reader would otherwise block for ever), counting them. With
+// `patience`, only readers still there after it are released: a reader that
+// opens without blocking and closes at once is then never counted.
 class FifoWatch
 {
 public:
-    explicit FifoWatch(const QString &path);
+    explicit FifoWatch(const QString &path, std::chrono::milliseconds patience = {});
     ~FifoWatch();
     int readersReleased() const { return released; }
 
 private:
     QByteArray path;
+    std::chrono::milliseconds patience;
     std::atomic<bool> stop {false};
     std::atomic<int> released {0};
     std::thread watcher;
@@ -185,6 +189,22 @@ private:
 
 // A picture of `size` as the bytes of a `format` file.
 QByteArray pictureBytes(QSize size, const char *format = "PNG");
+
+// How many times longer a time bound is in a sanitizer build, which runs
+// several times slower. GCC defines __SANITIZE_ADDRESS__, clang tells it
+// by __has_feature only.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int sanitizerSlowdown = 5;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)                            \
+        || __has_feature(memory_sanitizer)
+constexpr int sanitizerSlowdown = 5;
+#else
+constexpr int sanitizerSlowdown = 1;
+#endif
+#else
+constexpr int sanitizerSlowdown = 1;
+#endif
 
 // A finished (or timed out) run of a child process.
 struct ChildRun

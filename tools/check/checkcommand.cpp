@@ -6,8 +6,11 @@
 #include "catalogue/mapsfolder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
+
+#include <functional>
 
 namespace {
 
@@ -16,28 +19,36 @@ struct Request
     enum Kind { Check, Game, Help, UsageError } kind = Check;
     QStringList paths;
     QString error;
+    QList<QByteArray> rawPaths; // as given, or empty
 };
 
-Request parseArguments(const QStringList &arguments)
+Request parseArguments(const QStringList &arguments, const QList<QByteArray> &rawArguments)
 {
     Request request;
     bool options = true;
-    for (const QString &argument : arguments) {
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
         if (options && argument == u"--")
             options = false;
         else if (options && (argument == u"--help" || argument == u"-h"))
-            return {Request::Help, {}, {}};
+            return {Request::Help, {}, {}, {}};
         else if (options && argument == u"--game")
             request.kind = Request::Game;
         else if (options && argument.startsWith(u'-') && argument != u"-")
-            return {Request::UsageError, {}, QStringLiteral("unknown option ") + argument};
-        else
+            return {Request::UsageError, {}, QStringLiteral("unknown option ") + argument, {}};
+        else {
             request.paths.append(argument);
+            request.rawPaths.append(rawArguments.size() == arguments.size() ? rawArguments.at(i)
+                                                                            : QByteArray());
+        }
     }
     if (request.kind == Request::Game && !request.paths.isEmpty())
-        return {Request::UsageError, {}, QStringLiteral("--game takes no file or folder")};
+        return {Request::UsageError, {}, QStringLiteral("--game takes no file or folder"), {}};
     if (request.kind == Request::Check && request.paths.isEmpty())
-        return {Request::UsageError, {}, QStringLiteral("no launcher file or maps folder given")};
+        return {Request::UsageError,
+                {},
+                QStringLiteral("no launcher file or maps folder given"),
+                {}};
     return request;
 }
 
@@ -60,8 +71,10 @@ QString checkHelpText()
             "\n"
             "Given a single folder (the game's left4dead/maps), it checks every\n"
             "launcher entry in it, in the order the launcher lists them; an entry\n"
-            "that is not a regular file is skipped without being opened. Pictures\n"
-            "are looked up in the folder of the launcher file.\n"
+            "that is not a regular file is skipped without being opened. Entries\n"
+            "whose names are not valid UTF-8, which the launcher leaves out, come\n"
+            "last. Pictures are looked up in the folder of the launcher file. A\n"
+            "file over 8 MiB is rejected unread, as the launcher leaves it out.\n"
             "\n"
             "With --game, it tells where Quorvane looks for the game, in order (the\n"
             "working folder, then the Steam client's folders and the libraries they\n"
@@ -79,9 +92,10 @@ QString checkHelpText()
             "when not.\n");
 }
 
-int runCheck(const QStringList &arguments, QTextStream &out, QTextStream &err)
+int runCheck(const QStringList &arguments, QTextStream &out, QTextStream &err,
+             const QList<QByteArray> &rawArguments)
 {
-    const Request request = parseArguments(arguments);
+    const Request request = parseArguments(arguments, rawArguments);
     if (request.kind == Request::Help) {
         out << checkHelpText();
         return 0;
@@ -94,30 +108,47 @@ int runCheck(const QStringList &arguments, QTextStream &out, QTextStream &err)
         return runGameCheck(out);
     const QStringList &paths = request.paths;
 
-    QList<QPair<QFileInfo, QString>> entries; // with the name each is shown by
+    // Each entry's check, in the order of the report; each reads its file
+    // only when its turn comes.
+    QList<std::function<CheckReport()>> checks;
+    const auto checkEntry = [&checks](const QFileInfo &entry, const QString &shownName) {
+        checks.append([entry, shownName] { return checkLauncherEntry(entry, shownName); });
+    };
+    const auto reportName = [&checks](const QByteArray &path) {
+        checks.append([path] { return reportUndecodableName(path); });
+    };
     if (paths.size() == 1 && QFileInfo(paths.first()).isDir()) {
         const QDir folder(paths.first());
         for (const QFileInfo &entry : listLauncherEntries(folder))
-            entries.append({entry, folder.filePath(entry.fileName())});
-        if (entries.isEmpty()) {
+            checkEntry(entry, folder.filePath(entry.fileName()));
+        // Left out by the launcher's listing.
+        for (const QByteArray &name : undecodableLauncherNames(folder))
+            reportName(QFile::encodeName(folder.path()) + '/' + name);
+        if (checks.isEmpty()) {
             out << folder.path() << ": no launcher files found\n";
             return 1;
         }
     } else {
-        for (const QString &path : paths)
-            entries.append({QFileInfo(path), path});
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            const QByteArray &raw = request.rawPaths.at(i);
+            if (!raw.isEmpty() && QFile::encodeName(paths.at(i)) != raw)
+                reportName(raw);
+            else
+                checkEntry(QFileInfo(paths.at(i)), paths.at(i));
+        }
     }
 
     int counts[3] = {};
-    for (const auto &[entry, shownName] : entries) {
-        const CheckReport report = checkLauncherEntry(entry, shownName);
+    for (const auto &check : checks) {
+        const CheckReport report = check();
         ++counts[int(report.verdict)];
         for (const QString &line : report.lines)
             out << line << '\n';
     }
+    const qsizetype files = checks.size();
     const int accepted = counts[int(CheckVerdict::Accepted)];
-    out << entries.size() << (entries.size() == 1 ? " file: " : " files: ") << accepted
-        << " accepted, " << counts[int(CheckVerdict::Rejected)] << " rejected, "
+    out << files << (files == 1 ? " file: " : " files: ") << accepted << " accepted, "
+        << counts[int(CheckVerdict::Rejected)] << " rejected, "
         << counts[int(CheckVerdict::Skipped)] << " skipped\n";
-    return accepted == entries.size() ? 0 : 1;
+    return accepted == files ? 0 : 1;
 }

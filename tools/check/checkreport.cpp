@@ -2,6 +2,7 @@
 
 #include "catalogue/mapsfolder.h"
 #include "catalogue/picturefile.h"
+#include "catalogue/regularfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -160,8 +161,10 @@ int firstUnmarkedUtf8Line(QIODevice &file)
     QStringDecoder utf8(QStringConverter::Utf8);
     int line = 1;
     bool nonAscii = false;
-    while (!file.atEnd() && !utf8.hasError()) {
-        const QByteArray chunk = file.read(1 << 16);
+    qint64 left = launcherSizeLimit; // a file may grow while read
+    while (left > 0 && !file.atEnd() && !utf8.hasError()) {
+        const QByteArray chunk = file.read(qMin<qint64>(1 << 16, left));
+        left -= chunk.size();
         if (chunk.isEmpty())
             break;
         const QString text = utf8(chunk);
@@ -175,12 +178,14 @@ int firstUnmarkedUtf8Line(QIODevice &file)
     return nonAscii && !utf8.hasError() ? line : 0;
 }
 
-LauncherFileFacts examineLauncherFile(QFile &file)
+LauncherFileFacts examineLauncherFile(QFile &file, const QString &path)
 {
     LauncherFileFacts facts;
     facts.reading = readLauncher(file);
+    if (std::holds_alternative<LauncherTooLarge>(facts.reading))
+        return facts;
     if (const auto *campaign = std::get_if<LauncherCampaign>(&facts.reading))
-        facts.picture = findPicture(QFileInfo(file).absoluteDir(), campaign->pictureFile);
+        facts.picture = findPicture(QFileInfo(path).absoluteDir(), campaign->pictureFile);
     if (file.seek(0))
         facts.unmarkedUtf8Line = firstUnmarkedUtf8Line(file);
     return facts;
@@ -205,6 +210,15 @@ QString quoted(const QString &text)
 CheckReport reportLauncherFile(const QString &shownName, const LauncherFileFacts &facts)
 {
     CheckReport report;
+    if (const auto *tooLarge = std::get_if<LauncherTooLarge>(&facts.reading)) {
+        report.verdict = CheckVerdict::Rejected;
+        report.lines.append(shownName
+                            + QStringLiteral(": rejected: too large, %1 bytes; the launcher "
+                                             "leaves out files over %2 bytes (8 MiB) unread")
+                                      .arg(tooLarge->size)
+                                      .arg(launcherSizeLimit));
+        return report;
+    }
     QList<Warning> warnings;
     if (const auto *rejection = std::get_if<LauncherRejection>(&facts.reading)) {
         report.verdict = CheckVerdict::Rejected;
@@ -236,21 +250,54 @@ CheckReport reportLauncherFile(const QString &shownName, const LauncherFileFacts
     return report;
 }
 
+CheckReport reportUndecodableName(const QByteArray &path)
+{
+    // The folder as text, the name's printable ASCII as it is and every other
+    // byte escaped: the name is no text.
+    const qsizetype nameStart = path.lastIndexOf('/') + 1;
+    QString shown = QFile::decodeName(path.left(nameStart));
+    for (const char byte : path.mid(nameStart)) {
+        if (byte >= 0x20 && byte < 0x7f && byte != '\\')
+            shown += QLatin1Char(byte);
+        else
+            shown += QStringLiteral("\\x%1").arg(uchar(byte), 2, 16, QLatin1Char('0'));
+    }
+    return {CheckVerdict::Rejected,
+            {shown
+             + QStringLiteral(": rejected: the name is not valid UTF-8, so the launcher cannot "
+                              "open the file and leaves it out; rename it (plain ASCII names "
+                              "are safest)")}};
+}
+
 CheckReport checkLauncherEntry(const QFileInfo &entry, const QString &shownName)
 {
+    const CheckReport missing {CheckVerdict::Skipped,
+                               {shownName + QStringLiteral(": skipped: no such file")}};
+    const CheckReport notRegular {
+            CheckVerdict::Skipped,
+            {shownName
+             + QStringLiteral(": skipped: not a regular file, so the launcher does not open it")}};
     if (!entry.exists())
-        return {CheckVerdict::Skipped, {shownName + QStringLiteral(": skipped: no such file")}};
+        return missing;
     if (!isLauncherFile(entry))
-        return {CheckVerdict::Skipped,
-                {shownName
-                 + QStringLiteral(
-                         ": skipped: not a regular file, so the launcher does not open it")}};
-    QFile file(entry.absoluteFilePath());
-    if (!file.open(QIODevice::ReadOnly))
+        return notRegular;
+    // The entry may change between these looks and the opening.
+    const QString path = entry.absoluteFilePath();
+    QFile file;
+    const FileOpening opening = openRegularFile(file, path);
+    switch (opening.kind) {
+    case FileOpening::Opened:
+        return reportLauncherFile(shownName, examineLauncherFile(file, path));
+    case FileOpening::Missing:
+        return missing;
+    case FileOpening::NotRegular:
+        return notRegular;
+    case FileOpening::Failed:
         return {CheckVerdict::Rejected,
                 {shownName
                  + QStringLiteral(": rejected: it cannot be read (%1), so the launcher "
                                   "reads no lines from it")
-                           .arg(file.errorString())}};
-    return reportLauncherFile(shownName, examineLauncherFile(file));
+                           .arg(opening.error)}};
+    }
+    Q_UNREACHABLE();
 }

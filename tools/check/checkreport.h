@@ -40,6 +40,10 @@ QString quoted(const QString &text);
 // with the line and the rule; then warnings about the usual mistakes.
 CheckReport reportLauncherFile(const QString &shownName, const LauncherFileFacts &facts);
 
+// The report on a launcher entry whose name is not valid UTF-8, given by the
+// bytes of its path: the launcher leaves it out unread.
+CheckReport reportUndecodableName(const QByteArray &path);
+
 // Reads a listed or named entry as the launcher does and reports on it. An
 // entry that is not a regular file is skipped without being opened.
 CheckReport checkLauncherEntry(const QFileInfo &entry, const QString &shownName);

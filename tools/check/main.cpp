@@ -10,5 +10,11 @@ int main(int argc, char *argv[])
     const QCoreApplication application(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return runCheck(QCoreApplication::arguments().mid(1), out, err);
+    // A name that is not valid UTF-8 survives only in the bytes.
+    QList<QByteArray> rawArguments;
+#ifdef Q_OS_UNIX
+    for (int i = 1; i < argc; ++i)
+        rawArguments.append(argv[i]);
+#endif
+    return runCheck(QCoreApplication::arguments().mid(1), out, err, rawArguments);
 }

@@ -1,0 +1,10 @@
+#include "campaignrows.h"
+
+#include <QTreeWidgetItem>
+
+CampaignMode modeOfRow(const QTreeWidgetItem *row)
+{
+    while (row->parent())
+        row = row->parent();
+    return modeOfRowText(row->text(0)).value_or(CampaignMode::Survival);
+}

@@ -1,0 +1,13 @@
+#ifndef QUORVANE_CAMPAIGNROWS_H
+#define QUORVANE_CAMPAIGNROWS_H
+
+#include "catalogue/launcherformat.h"
+
+class QTreeWidgetItem;
+
+// The mode that a row of the campaign tree is launched in and offers choices
+// for: that of its top-level row, whose text names it. Any other text counts
+// as Survival.
+CampaignMode modeOfRow(const QTreeWidgetItem *row);
+
+#endif
