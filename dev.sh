@@ -122,23 +122,16 @@ case "${1:-}" in
     build "$top/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DQUORVANE_SANITIZE=ON
     ctest --test-dir "$top/build/sanitize" --output-on-failure --parallel "$jobs"
     fuzz 30
-<<<<<<< HEAD
     windows
     # Reached only when every step passed (set -e): the format check, the three CTest runs and
-    # the two fuzz targets.
+    # the three fuzz targets.
     count() { ctest --test-dir "$1" -N | awk '/^Total Tests:/ { print $3 }'; }
     echo "summary: $(($(count "$top/build/debug") + $(count "$top/build/sanitize") \
-      + $(count "$top/build/windows/release") + 3)) passed, 0 failed"
+      + $(count "$top/build/windows/release") + 4)) passed, 0 failed"
     ;;
   windows)
     install_missing "${windows_packages[@]}"
     windows
-=======
-    # Reached only when every step passed (set -e): the format check, both CTest runs and the
-    # three fuzz targets.
-    count() { ctest --test-dir "$1" -N | awk '/^Total Tests:/ { print $3 }'; }
-    echo "summary: $(($(count "$top/build/debug") + $(count "$top/build/sanitize") + 4)) passed, 0 failed"
->>>>>>> main
     ;;
   format)
     install_missing

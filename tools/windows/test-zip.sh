@@ -53,7 +53,7 @@ export WINEPREFIX=$scratch/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtm
 unset WINEPATH
 cleanup() { wineserver -k 2>/dev/null || true; }
 trap cleanup EXIT
-timeout 120 wineboot -i
+timeout 240 wineboot -i
 timeout 60 wine winecfg -v win10
 program=$WINEPREFIX/drive_c/quorvane
 mkdir "$program"
