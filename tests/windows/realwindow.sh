@@ -35,7 +35,7 @@ poll() {
     done
 }
 
-"$wine" "$reference" prepare "$game" >"$game/points" || fail "the reference did not prepare"
+timeout 120 "$wine" "$reference" prepare "$game" >"$game/points" || fail "the reference did not prepare"
 point() { sed -n "s/^$1 //p" "$game/points"; }
 
 (cd "$game" && exec "$wine" "$program") >"$game/program.log" 2>&1 &
@@ -83,5 +83,5 @@ wait "$started" || status=$?
 started=
 [ "$status" -eq 0 ] || fail "Quorvane ended with status $status"
 poll 10 test -f "$game/left4dead-arguments.txt" || fail "the game did not start"
-"$wine" "$reference" verify "$game" || fail "the game's record differs"
+timeout 60 "$wine" "$reference" verify "$game" || fail "the game's record differs"
 echo "realwindow.sh: window 669x631 shown, screenshot $screenshot, launch recorded as expected"
