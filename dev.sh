@@ -2,7 +2,12 @@
 # Quorvane's developer entry point on Debian 12.
 #   ./dev.sh demo   install what is missing, build, start Quorvane on demo/
 #   ./dev.sh test   install what is missing, build, run every test, then again
-#                   under AddressSanitizer and UndefinedBehaviorSanitizer
+#                   under AddressSanitizer and UndefinedBehaviorSanitizer, then
+#                   the Windows build's tests (as `windows`)
+#   ./dev.sh windows
+#                   install what is missing, build Qt for Windows once
+#                   (build/windows/qt), cross-build Quorvane and its zip
+#                   (build/windows/release), run its tests under Wine
 #   ./dev.sh fuzz [SECONDS]
 #                   build the libFuzzer targets with clang (build/fuzz) and run
 #                   each for SECONDS (default 600), both at once; `test` runs
@@ -26,19 +31,11 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick desktop-file-utils appstream
 )
 
-install_missing() {
-  local missing=()
-  for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' \
-      || missing+=("$package")
-  done
-  [ ${#missing[@]} -eq 0 ] && return
-  echo "Installing: ${missing[*]}"
-  local sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-}
+install_missing() { "$top/tools/install-missing.sh" "${packages[@]}" "$@"; }
+
+# What the Windows build and its tests under Wine need besides the packages
+# above; tools/windows/build-qt.sh installs the cross compiler itself.
+windows_packages=(wine wine64 unzip)
 
 # build DIR [CMAKE OPTIONS...]
 build() {
@@ -100,6 +97,16 @@ fuzz() {
   return $failed
 }
 
+# windows: the zip in build/windows/release and every test its build registers.
+windows() {
+  local qt=$top/build/windows/qt dir=$top/build/windows/release
+  "$top/tools/windows/build-qt.sh" "$qt"
+  "$qt/bin/qt-cmake" -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$top/tools/windows/mingw-w64-x86_64.cmake" >/dev/null
+  cmake --build "$dir" --parallel "$jobs"
+  ctest --test-dir "$dir" --output-on-failure --parallel "$jobs"
+}
+
 case "${1:-}" in
   demo)
     install_missing
@@ -108,17 +115,23 @@ case "${1:-}" in
     exec "$top/build/release/quorvane"
     ;;
   test)
-    install_missing
+    install_missing "${windows_packages[@]}"
     check_format
     build "$top/build/debug" -DCMAKE_BUILD_TYPE=Debug
     ctest --test-dir "$top/build/debug" --output-on-failure --parallel "$jobs"
     build "$top/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DQUORVANE_SANITIZE=ON
     ctest --test-dir "$top/build/sanitize" --output-on-failure --parallel "$jobs"
     fuzz 30
-    # Reached only when every step passed (set -e): the format check, both CTest runs and the
-    # three fuzz targets.
+    windows
+    # Reached only when every step passed (set -e): the format check, the three CTest runs and
+    # the three fuzz targets.
     count() { ctest --test-dir "$1" -N | awk '/^Total Tests:/ { print $3 }'; }
-    echo "summary: $(($(count "$top/build/debug") + $(count "$top/build/sanitize") + 4)) passed, 0 failed"
+    echo "summary: $(($(count "$top/build/debug") + $(count "$top/build/sanitize") \
+      + $(count "$top/build/windows/release") + 4)) passed, 0 failed"
+    ;;
+  windows)
+    install_missing "${windows_packages[@]}"
+    windows
     ;;
   format)
     install_missing
@@ -140,7 +153,7 @@ case "${1:-}" in
       --screenshot "$top/docs/screenshot.png" "$top/demo"
     ;;
   *)
-    echo "usage: $0 demo|test|fuzz [SECONDS]|bench [ROUNDS]|screenshot|format" >&2
+    echo "usage: $0 demo|test|windows|fuzz [SECONDS]|bench [ROUNDS]|screenshot|format" >&2
     exit 2
     ;;
 esac

@@ -28,20 +28,25 @@ namespace {
 // straddles two calls, so a byte-wise encoding is cut only after a byte that
 // no multi-byte sequence holds: ASCII in UTF-8, and below 0x40 in every
 // Windows code page (their trail bytes start there). The UTF-16 and UTF-32
-// decoders keep a split unit exactly, so they take any cut. 0 when the bytes
-// allow no cut.
+// decoders keep a split unit exactly, so they take any cut. Qt 6.4's decoder
+// of the Windows code page drops a NUL that ends a piece, taking it for a
+// terminator: there a piece never ends with a NUL. 0 when the bytes allow no
+// cut.
 qsizetype cleanCut(QByteArrayView bytes, QStringConverter::Encoding encoding)
 {
+    uchar lowest = 0x00;
     uchar limit = 0x80;
     if (encoding == QStringConverter::System) {
 #ifdef Q_OS_WIN
+        lowest = 0x01;
         limit = 0x40;
 #endif
     } else if (encoding != QStringConverter::Utf8) {
         return bytes.size();
     }
     for (qsizetype end = bytes.size(); end > 0; --end) {
-        if (uchar(bytes[end - 1]) < limit)
+        const uchar last = uchar(bytes[end - 1]);
+        if (last >= lowest && last < limit)
             return end;
     }
     return 0;

@@ -63,6 +63,7 @@ void CatalogueTest::mapsFolder()
     QFETCH(int, layout);
     QFETCH(QStringList, entries);
     QFETCH(bool, found);
+    QUORVANE_SKIP_UNIX_ENTRIES(entries);
     const GameFolder game {GameFolder::Layout(layout)};
     const Entries made(game.path() + QStringLiteral("/left4dead"), entries);
     // The Steam spelling of a game folder, doubled slashes and all.
@@ -113,6 +114,7 @@ void CatalogueTest::listing()
 {
     QFETCH(QStringList, entries);
     QFETCH(QStringList, listed);
+    QUORVANE_SKIP_UNIX_ENTRIES(entries);
     QTemporaryDir dir;
     const Entries made(dir.path(), entries);
     QStringList names;
@@ -140,8 +142,13 @@ void CatalogueTest::launcherFiles()
 {
     QFETCH(QString, entry);
     QFETCH(bool, openable);
+    QUORVANE_SKIP_UNIX_ENTRIES(QStringList(entry));
+    QStringList entries = {"real.txt", "sub/", entry};
+#ifdef Q_OS_UNIX
+    entries.insert(2, QStringLiteral("fifo|")); // a link's target in some rows
+#endif
     QTemporaryDir dir;
-    const Entries made(dir.path(), {"real.txt", "sub/", "fifo|", entry});
+    const Entries made(dir.path(), entries);
     QCOMPARE(isLauncherFile(QFileInfo(dir.filePath(QStringLiteral("x.launcher")))), openable);
     QCOMPARE(made.fifoReaders(), 0);
 }
@@ -177,6 +184,7 @@ void CatalogueTest::messages()
     QFETCH(int, layout);
     QFETCH(QStringList, entries);
     QFETCH(QString, message);
+    QUORVANE_SKIP_UNIX_ENTRIES(entries);
     const GameFolder game {GameFolder::Layout(layout)};
     const Entries made(game.path(), entries);
     const StartedWindow started(game.path());
@@ -229,9 +237,14 @@ void CatalogueTest::rows()
     game.writeMapsFile(QStringLiteral("same1.launcher"), "Same\ncooperative\none\n\n\n\nm1\n");
     game.writeMapsFile(QStringLiteral("same2.launcher"), "Same\ncooperative\ntwo\n\n\n\nm2\n");
     game.writeMapsFile(QStringLiteral("invalid.launcher"), "Invalid\nversus\nc\nu\np\nT\n\n");
+#ifdef Q_OS_UNIX
     const Entries made(game.path(),
                        {"outside.txt", "left4dead/maps/link.launcher -> ../../outside.txt"},
                        cooperative("Linked"));
+#else
+    // Links are made on Unix only; here the file itself.
+    game.writeMapsFile(QStringLiteral("link.launcher"), cooperative("Linked"));
+#endif
 
     const StartedWindow started(game.path());
     QCOMPARE(started.catcher().boxes().size(), 0);
@@ -259,9 +272,10 @@ void CatalogueTest::nonRegularEntriesAreNeverOpened()
 {
     const GameFolder game;
     game.writeMapsFile(QStringLiteral("b.launcher"), cooperative("Valid"));
-    const Entries made(
-            game.mapsPath(),
-            {"a.launcher|", "c.launcher -> a.launcher", "d.launcher -> /dev/null", "e.launcher/"});
+    const QStringList entries
+            = {"a.launcher|", "c.launcher -> a.launcher", "d.launcher -> /dev/null", "e.launcher/"};
+    QUORVANE_SKIP_UNIX_ENTRIES(entries);
+    const Entries made(game.mapsPath(), entries);
     const StartedWindow started(game.path());
     QCOMPARE(made.fifoReaders(), 0);
     QCOMPARE(started.catcher().boxes().size(), 0);

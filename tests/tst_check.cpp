@@ -1,4 +1,4 @@
-#include "testsupport.h"
+#include "coresupport.h"
 
 #include "checkcommand.h"
 #include "checkreport.h"
@@ -267,6 +267,7 @@ void CheckTest::report()
     QFETCH(QStringList, pictures);
     QFETCH(CheckVerdict, verdict);
     QFETCH(QStringList, lines);
+    QUORVANE_SKIP_UNIX_ENTRIES(pictures);
 
     const CheckReport report = reportOf(file, pictures);
     QCOMPARE(report.lines, lines);
@@ -275,6 +276,9 @@ void CheckTest::report()
 
 void CheckTest::pictureLinkedOutIsRefused()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("QFile::link makes a shortcut here, not a link");
+#endif
     const QTemporaryDir elsewhere;
     const QString outside = elsewhere.filePath(QStringLiteral("a.png"));
     QVERIFY(QFile(outside).open(QIODevice::WriteOnly));
@@ -291,6 +295,9 @@ void CheckTest::pictureLinkedOutIsRefused()
 
 void CheckTest::fifoIsSkippedUnopened()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("FIFOs are Unix entries");
+#else
     const GameFolder game;
     const QString path = QDir(game.mapsPath()).filePath(QStringLiteral("pipe.launcher"));
     const FifoWatch fifo(path);
@@ -301,6 +308,7 @@ void CheckTest::fifoIsSkippedUnopened()
              QStringList("pipe.launcher: skipped: not a regular file, so the launcher does not "
                          "open it"));
     QCOMPARE(fifo.readersReleased(), 0);
+#endif
 }
 
 void CheckTest::missingFileIsSkipped()
@@ -314,6 +322,9 @@ void CheckTest::missingFileIsSkipped()
 
 void CheckTest::replacedAfterTheListingIsSkippedUnread()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("FIFOs are Unix entries");
+#else
     const GameFolder game;
     const QString path = game.writeMapsFile(QStringLiteral("t.launcher"), withPicture(""));
     const QFileInfo listed(path);
@@ -328,6 +339,7 @@ void CheckTest::replacedAfterTheListingIsSkippedUnread()
              QStringList("t.launcher: skipped: not a regular file, so the launcher does not "
                          "open it"));
     QCOMPARE(fifo.readersReleased(), 0);
+#endif
 }
 
 void CheckTest::tooLargeIsRejectedUnread_data()
@@ -354,6 +366,9 @@ void CheckTest::tooLargeIsRejectedUnread()
 
 void CheckTest::undecodableNameIsReported()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("Windows file names are UTF-16, never undecodable bytes");
+#else
     const GameFolder game;
     game.writeMapsFile(QStringLiteral("ok.launcher"), withPicture(""));
     // Latin-1 bytes from an old archive; Qt can name neither the file nor
@@ -382,12 +397,16 @@ void CheckTest::undecodableNameIsReported()
                          folder.filePath(QStringLiteral("caf\\xe9.launcher")) + rejected,
                          "3 files: 1 accepted, 2 rejected, 0 skipped", ""}));
     QCOMPARE(run.status, 1);
+#endif
 }
 
 // A name that is not valid UTF-8, given on the command line: the program
 // hears it through a shell, which passes the bytes as they are.
 void CheckTest::undecodableArgumentIsReported()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("Windows command lines are UTF-16, never undecodable bytes");
+#else
     const GameFolder game;
     game.writeMapsFile(QStringLiteral("ok.launcher"), withPicture(""));
     const QByteArray name = QFile::encodeName(game.mapsPath()) + "/caf\xe9.launcher";
@@ -409,6 +428,7 @@ void CheckTest::undecodableArgumentIsReported()
                           "ASCII names are safest)",
                           "2 files: 1 accepted, 1 rejected, 0 skipped"}));
     QCOMPARE(run.exitCode, 1);
+#endif
 }
 
 void CheckTest::folderInLauncherOrder()
@@ -416,11 +436,12 @@ void CheckTest::folderInLauncherOrder()
     const GameFolder game;
     const QDir maps(game.mapsPath());
     // The listing leaves FIFOs out, but not a link to one.
-    const Entries entries(maps.path(),
-                          {"gamma.launcher", "alpha.launcher", "_x.LAUNCHER", ".hidden.launcher",
-                           "notes.txt", "folder.launcher/", "pipe.launcher|",
-                           "link.launcher -> pipe.launcher"},
-                          withPicture(""));
+    const QStringList names = {"gamma.launcher", "alpha.launcher",
+                               "_x.LAUNCHER",    ".hidden.launcher",
+                               "notes.txt",      "folder.launcher/",
+                               "pipe.launcher|", "link.launcher -> pipe.launcher"};
+    QUORVANE_SKIP_UNIX_ENTRIES(names);
+    const Entries entries(maps.path(), names, withPicture(""));
     game.writeMapsFile(QStringLiteral("Beta.launcher"), "B\ncoop\n");
 
     const CommandRun run = runCommand({game.mapsPath() + u'/'});

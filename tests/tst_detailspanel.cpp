@@ -213,6 +213,7 @@ void DetailsPanelTest::resolvedPictures()
     QFETCH(QStringList, entries);
     QFETCH(QString, name);
     QFETCH(QString, resolved);
+    QUORVANE_SKIP_UNIX_ENTRIES(entries);
     const GameFolder game;
     const Entries made(game.path(), entries, pictureBytes(coopPicture));
     const QDir maps(game.mapsPath());
@@ -443,6 +444,7 @@ void DetailsPanelTest::hostilePictures()
     QFETCH(QString, name);
     QFETCH(QStringList, entries);
     QFETCH(bool, reachable);
+    QUORVANE_SKIP_UNIX_ENTRIES(entries);
     const GameFolder game;
     name.replace(QStringLiteral("%game%"), game.path());
     const Entries made(game.path(), entries, pictureBytes(coopPicture));

@@ -1,4 +1,4 @@
-#include "testsupport.h"
+#include "coresupport.h"
 
 #include <QDirIterator>
 #include <QFile>

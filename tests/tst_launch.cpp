@@ -294,6 +294,9 @@ void LaunchTest::gameStartsWhereWeRun_data()
 void LaunchTest::gameStartsWhereWeRun()
 {
     QFETCH(bool, throughSteam);
+#ifdef Q_OS_WIN
+    QSKIP("A shell-script game and Steam found through HOME; tst_windows checks this on Windows");
+#endif
     GameFolder game;
     game.writeMapsFile(QStringLiteral("quiet.launcher"), quietLauncher);
     game.writeGame("#!/bin/sh\n"
@@ -342,6 +345,9 @@ void LaunchTest::gameStartsWhereWeRun()
 // reader has ended, the write kills it or fails, and no mark is left.
 void LaunchTest::gameOutlivesUs()
 {
+#ifdef Q_OS_WIN
+    QSKIP("A shell-script game, and SIGPIPE is a Unix signal");
+#endif
     GameFolder game;
     game.writeMapsFile(QStringLiteral("quiet.launcher"), quietLauncher);
     game.writeGame("#!/bin/sh\n"
@@ -367,6 +373,9 @@ void LaunchTest::gameOutlivesUs()
 // A game folder found through Steam that lacks left4dead.exe.
 void LaunchTest::missingGameEndsAtOnce()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Steam found through HOME; tst_windows checks this through the registry");
+#endif
     QTemporaryDir home;
     QTemporaryDir elsewhere;
     const QString maps = home.filePath(
@@ -439,6 +448,7 @@ void LaunchTest::isWindowsProgram()
     QFETCH(QStringList, entries);
     QFETCH(QByteArray, bytes);
     QFETCH(bool, windows);
+    QUORVANE_SKIP_UNIX_ENTRIES(entries);
     const QTemporaryDir dir;
     const Entries made(dir.path(), entries, bytes);
     QCOMPARE(::isWindowsProgram(dir.filePath(QStringLiteral("x"))), windows);

@@ -392,7 +392,9 @@ void LauncherFormatTest::invalidUtf8AroundChunkEdges()
     const QByteArray tail = "\nversus\n\n\n\n\nm\n";
     QByteArray bytes = QByteArray(fileSize - tail.size(), 'n') + tail;
     bytes.replace(offset, sequence.size(), sequence);
-    const QString name = QString::fromUtf8(bytes.left(fileSize - tail.size()));
+    // Decoded whole: UTF-8, or the ANSI code page on Windows.
+    const QString name
+            = QStringDecoder(QStringConverter::System).decode(bytes.left(fileSize - tail.size()));
     QBuffer buffer(&bytes);
     QVERIFY(buffer.open(QIODevice::ReadOnly));
     const LauncherReading reading = readLauncher(buffer);

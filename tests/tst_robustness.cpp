@@ -16,16 +16,19 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTest>
 #include <QTreeWidget>
 
+#ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <functional>
 #include <memory>
@@ -196,6 +199,7 @@ void clickAround(QTreeWidget *tree)
     }
 }
 
+#ifdef Q_OS_UNIX
 // Every entry below `root`, the root included, a line each: its kind,
 // permissions, size and modification time, and a file's SHA-256 or a link's
 // target. Reading changes none of these; any write changes some.
@@ -299,6 +303,15 @@ int childAction(const QString &mode, Widget &window)
                       Qt::LeftButton);
     return 3;
 }
+#endif
+
+// The text that `bytes` gives in the system's 8-bit encoding, in which a
+// launcher file without a byte-order mark is read: UTF-8, or the ANSI code
+// page on Windows.
+QString systemText(const QByteArray &bytes)
+{
+    return QStringDecoder(QStringConverter::System).decode(bytes);
+}
 
 } // namespace
 
@@ -311,6 +324,8 @@ private slots:
     void badLauncherEntries();
     void badPictures_data();
     void badPictures();
+    // FIFOs, links, inotify, user nobody and POSIX file status: Unix only.
+#ifdef Q_OS_UNIX
     void replacedAfterTheCheck_data();
     void replacedAfterTheCheck();
     void replacedWhileLoading_data();
@@ -318,6 +333,7 @@ private slots:
     void hugeFilesCostNoMemory();
     void unreadableLauncherFile();
     void leavesTheGameFolderAsItWas();
+#endif
 };
 
 void RobustnessTest::badLauncherEntries_data()
@@ -349,10 +365,11 @@ void RobustnessTest::badLauncherEntries_data()
             << skipped << 0;
     QTest::newRow("invalid UTF-8: loaded with replacement characters")
             << MakeInput(file("a.launcher", launcher("Bad \xff\xfe\xc3 bytes")))
-            << QString::fromUtf8("Bad \xff\xfe\xc3 bytes") << 0;
-    QTest::newRow("Windows-1252 bytes: loaded with replacement characters")
+            << systemText("Bad \xff\xfe\xc3 bytes") << 0;
+    // Read as the right characters where the ANSI code page is Windows-1252.
+    QTest::newRow("Windows-1252 bytes: loaded in the system's encoding")
             << MakeInput(file("a.launcher", launcher("Caf\xe9 \x93Noir\x94")))
-            << QString::fromUtf8("Caf\xe9 \x93Noir\x94") << 0;
+            << systemText("Caf\xe9 \x93Noir\x94") << 0;
     // Found by fuzzing: a stream that decoded 16 KiB at a time lost the
     // characters after a broken sequence on that edge, in files over 64 KiB.
     const QByteArray acrossTheEdge = QByteArray(16382, 'n') + "\xe2\x82Z";
@@ -360,7 +377,7 @@ void RobustnessTest::badLauncherEntries_data()
         const QByteArray name = acrossTheEdge + QByteArray(padding, 'n');
         QTest::addRow("invalid UTF-8 across 16 KiB, %d-byte file: loaded, nothing lost",
                       int(launcher(name).size()))
-                << MakeInput(file("a.launcher", launcher(name))) << QString::fromUtf8(name) << 0;
+                << MakeInput(file("a.launcher", launcher(name))) << systemText(name) << 0;
     }
     QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
     QTest::newRow("UTF-16 with an odd number of bytes: loaded") << MakeInput(
@@ -396,6 +413,7 @@ void RobustnessTest::badLauncherEntries_data()
     }
 
     QTest::newRow("folder: skipped") << entries({"a.launcher/"}) << skipped << 0;
+#ifdef Q_OS_UNIX
     QTest::newRow("FIFO: skipped without blocking") << entries({"a.launcher|"}) << skipped << 0;
     QTest::newRow("link to a FIFO: skipped without blocking")
             << entries({"f.fifo|", "a.launcher -> f.fifo"}) << skipped << 0;
@@ -408,13 +426,16 @@ void RobustnessTest::badLauncherEntries_data()
     QTest::newRow("link to a launcher file: loaded")
             << entries({"real.txt", "a.launcher -> real.txt"}, launcher("Linked"))
             << QStringLiteral("Linked") << 0;
+#endif
 
     QTest::newRow("non-ASCII file name: loaded") << MakeInput(
             file(QStringLiteral("Kampagne Über キャンペーン.launcher"), launcher("Über Campaign")))
-                                                 << QStringLiteral("Über Campaign") << 0;
+                                                 << systemText("Über Campaign") << 0;
     QTest::newRow("file name of 255 bytes: loaded") << MakeInput(
             file(QString(255 - 9, u'a') + QStringLiteral(".launcher"), launcher("Long Name")))
                                                     << QStringLiteral("Long Name") << 0;
+    // Names that Windows does not allow, or spells in UTF-16.
+#ifdef Q_OS_UNIX
     QTest::newRow("file name with a line break: loaded")
             << MakeInput(file(QStringLiteral("line\nbreak.launcher"), launcher("Broken Name")))
             << QStringLiteral("Broken Name") << 0;
@@ -429,6 +450,7 @@ void RobustnessTest::badLauncherEntries_data()
         // QTemporaryDir cannot name the file either; it goes with the input.
         return std::shared_ptr<Entries>(nullptr, [path](Entries *) { ::unlink(path.constData()); });
     }) << skipped << 0;
+#endif
 }
 
 void RobustnessTest::badLauncherEntries()
@@ -511,10 +533,12 @@ void RobustnessTest::badPictures_data()
             << MakeInput(file("p.tif", hugeTiff())) << QStringLiteral("p.tif") << empty;
     QTest::newRow("picture that is a folder: empty")
             << entries({"p.png/"}) << QStringLiteral("p.png") << empty;
+#ifdef Q_OS_UNIX
     QTest::newRow("picture that is a FIFO: empty without blocking")
             << entries({"p.png|"}) << QStringLiteral("p.png") << empty;
     QTest::newRow("picture that is a link to a device: empty")
             << entries({"p.png -> /dev/zero"}) << QStringLiteral("p.png") << empty;
+#endif
     QTest::newRow("non-ASCII picture name: shown")
             << MakeInput(file(QStringLiteral("Bild über ピクチャ.png"), png))
             << QStringLiteral("Bild über ピクチャ.png") << full;
@@ -533,7 +557,12 @@ void RobustnessTest::badPictures()
 
     GameFolder game;
     const std::shared_ptr<Entries> made = make(game);
-    game.writeMapsFile(QStringLiteral("a.launcher"), launcher("Pictured", pictureName.toUtf8()));
+    QByteArray text = launcher("Pictured", pictureName.toUtf8());
+#ifdef Q_OS_WIN
+    // Without the mark, Windows reads a non-ASCII name in the ANSI code page.
+    text.prepend("\xef\xbb\xbf");
+#endif
+    game.writeMapsFile(QStringLiteral("a.launcher"), text);
     const WorkingFolder here(game.path());
     const BoxCatcher catcher;
     QElapsedTimer clock;
@@ -555,6 +584,7 @@ void RobustnessTest::badPictures()
     QVERIFY(window.findChild<QPushButton *>(QStringLiteral("LaunchButton"))->isEnabled());
 }
 
+#ifdef Q_OS_UNIX
 void RobustnessTest::replacedAfterTheCheck_data()
 {
     QTest::addColumn<bool>("picture");
@@ -779,4 +809,7 @@ void RobustnessTest::leavesTheGameFolderAsItWas()
 }
 
 QUORVANE_TEST_MAIN(RobustnessTest, childAction)
+#else
+QUORVANE_TEST_MAIN(RobustnessTest, nullptr)
+#endif
 #include "tst_robustness.moc"

@@ -1,0 +1,293 @@
+#include "coresupport.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QTest>
+
+#include <cstdio>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+GameFolder::GameFolder(Layout layout)
+{
+    QFile::copy(stubGamePath(), dir.filePath(QStringLiteral("left4dead.exe")));
+    QDir game(dir.path());
+    if (layout == WithoutMaps)
+        game.mkpath(QStringLiteral("left4dead"));
+    else if (layout == WithMaps)
+        game.mkpath(QStringLiteral("left4dead/maps"));
+}
+
+TemporaryFolder::~TemporaryFolder()
+{
+#ifdef Q_OS_WIN
+    const QDeadlineTimer deadline(5000);
+    while (!QDir(path()).removeRecursively() && !deadline.hasExpired())
+        QTest::qSleep(20);
+#endif
+}
+
+QString GameFolder::writeMapsFile(const QString &name, const QByteArray &bytes) const
+{
+    const QString path = QDir(mapsPath()).filePath(name);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write test file %s", qPrintable(path));
+    return path;
+}
+
+void GameFolder::writeGame(const QByteArray &script) const
+{
+    const QString path = dir.filePath(QStringLiteral("left4dead.exe"));
+    QFile game(path);
+    if (!game.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || game.write(script) != script.size()
+        || !game.setPermissions(game.permissions() | QFile::ExeOwner))
+        qFatal("cannot write the game %s", qPrintable(path));
+}
+
+std::optional<QStringList> GameFolder::waitForRecord(int timeoutMs) const
+{
+    return waitForRecordIn(dir.path(), timeoutMs);
+}
+
+std::optional<QStringList> waitForRecordIn(const QString &folder, int timeoutMs)
+{
+    // The stub writes its record under another name first, then renames it.
+    // Windows (Wine) may show the new name while the rename still holds the file.
+    QFile record(QDir(folder).filePath(QStringLiteral("left4dead-arguments.txt")));
+    QDeadlineTimer deadline(timeoutMs);
+    while (!record.exists() || !record.open(QIODevice::ReadOnly)) {
+        if (deadline.hasExpired())
+            return std::nullopt;
+        QTest::qSleep(10);
+    }
+    QString text = QString::fromUtf8(record.readAll());
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    return text.split(u'\n');
+}
+
+SteamClients::SteamClients(const QStringList &names)
+{
+    // Field 6 of /proc/PID/stat is the session id.
+    const QByteArray script = "#!/bin/sh\n"
+                              "PATH=/usr/bin:/bin\n"
+                              "record=\"$(dirname \"$0\")/left4dead-arguments.txt\"\n"
+                              "{ basename \"$0\"; echo \"$(cut -d' ' -f6 /proc/$$/stat) $$\";\n"
+                              "  printf '%s\\n' \"$@\"; } > \"$record.partial\"\n"
+                              "mv \"$record.partial\" \"$record\"\n";
+    for (const QString &name : names) {
+        QFile program(dir.filePath(name));
+        if (!program.open(QIODevice::WriteOnly) || program.write(script) != script.size()
+            || !program.setPermissions(program.permissions() | QFile::ExeOwner))
+            qFatal("cannot write the stub %s", qPrintable(name));
+    }
+}
+
+QString stubGamePath()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral(QUORVANE_STANDIN_GAME);
+#else
+    return QStringLiteral(QUORVANE_SOURCE_DIR "/demo/left4dead.exe");
+#endif
+}
+
+WorkingFolder::WorkingFolder(const QString &path)
+    : previous(QDir::currentPath())
+{
+    if (!QDir::setCurrent(path))
+        qFatal("cannot change into %s", qPrintable(path));
+}
+
+WorkingFolder::~WorkingFolder()
+{
+    QDir::setCurrent(previous);
+}
+
+static void writeEntryFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+#ifdef Q_OS_UNIX
+FifoWatch::FifoWatch(const QString &path, std::chrono::milliseconds patience)
+    : path(QFile::encodeName(path))
+    , patience(patience)
+{
+    if (::mkfifo(this->path.constData(), 0600) != 0)
+        qFatal("cannot make the FIFO %s", this->path.constData());
+    watcher = std::thread([this] {
+        const auto start = std::chrono::steady_clock::now();
+        while (!stop && std::chrono::steady_clock::now() - start < this->patience)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        while (!stop) {
+            // Succeeds only while a reader has the FIFO open, and unblocks it.
+            const int fd = ::open(this->path.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                ++released;
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+}
+
+FifoWatch::~FifoWatch()
+{
+    stop = true;
+    watcher.join();
+}
+
+Entries::Entries(const QString &folder, const QStringList &entries, const QByteArray &bytes)
+{
+    const QDir dir(folder);
+    const QString arrow = QStringLiteral(" -> ");
+    for (const QString &entry : entries) {
+        const QString path = dir.filePath(entry.section(arrow, 0, 0));
+        if (entry.contains(arrow)) {
+            const QByteArray target = QFile::encodeName(entry.section(arrow, 1));
+            if (::symlink(target.constData(), QFile::encodeName(path).constData()) != 0)
+                qFatal("cannot link %s", qPrintable(path));
+        } else if (entry.endsWith(u'/')) {
+            dir.mkpath(entry);
+        } else if (entry.endsWith(u'|')) {
+            fifos.push_back(std::make_unique<FifoWatch>(path.chopped(1)));
+        } else {
+            writeEntryFile(path, bytes);
+        }
+    }
+}
+
+int Entries::fifoReaders() const
+{
+    int readers = 0;
+    for (const auto &fifo : fifos)
+        readers += fifo->readersReleased();
+    return readers;
+}
+#else
+Entries::Entries(const QString &folder, const QStringList &entries, const QByteArray &bytes)
+{
+    if (entriesNeedUnix(entries))
+        qFatal("entries made on Unix only: %s", qPrintable(entries.join(u' ')));
+    const QDir dir(folder);
+    for (const QString &entry : entries) {
+        if (entry.endsWith(u'/'))
+            dir.mkpath(entry);
+        else
+            writeEntryFile(dir.filePath(entry), bytes);
+    }
+}
+
+int Entries::fifoReaders() const
+{
+    return 0;
+}
+#endif
+
+bool entriesNeedUnix(const QStringList &entries)
+{
+    for (const QString &entry : entries) {
+        if (entry.contains(QStringLiteral(" -> ")) || entry.endsWith(u'|') || entry.contains(u'\\')
+            || entry.contains(u':'))
+            return true;
+        for (const QChar c : entry) {
+            if (c.category() == QChar::Other_Control)
+                return true;
+        }
+    }
+    return false;
+}
+
+QByteArray pictureBytes(QSize size, const char *format)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    // A second colour, so that a picture cut short cannot decode as a plain fill.
+    QPainter(&image).fillRect(0, 0, size.width() / 2, size.height() / 2, Qt::yellow);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, format))
+        qFatal("cannot write a %s picture", format);
+    return bytes;
+}
+
+ChildRun runProgram(const QString &program, const QStringList &arguments,
+                    const QString &workingFolder, const QProcessEnvironment &environment,
+                    int timeoutMs, ChildUser user)
+{
+    QProcess child;
+    child.setProgram(program);
+    child.setArguments(arguments);
+    child.setWorkingDirectory(workingFolder);
+    child.setProcessEnvironment(environment);
+    if (user == ChildUser::Nobody) {
+#ifdef Q_OS_UNIX
+        const passwd *nobody = ::getpwnam("nobody");
+        if (!nobody)
+            qFatal("there is no user nobody");
+        // Between fork and exec only async-signal-safe calls; a failed switch ends the child.
+        child.setChildProcessModifier([uid = nobody->pw_uid, gid = nobody->pw_gid] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+                ::_exit(126);
+        });
+#else
+        qFatal("user nobody is a Unix user");
+#endif
+    }
+    // Text mode: a Windows child's standard output ends its lines with "\r\n".
+    child.start(QIODevice::ReadWrite | QIODevice::Text);
+    ChildRun run;
+    run.finished = child.waitForFinished(timeoutMs);
+    if (!run.finished) {
+        child.kill();
+        child.waitForFinished();
+    }
+    run.exitCode = child.exitCode();
+    run.crashed = child.exitStatus() == QProcess::CrashExit;
+    run.lines = QString::fromUtf8(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    run.errors = child.readAllStandardError();
+    return run;
+}
+
+ChildRun runChild(const QString &mode, const QString &workingFolder,
+                  const QProcessEnvironment &environment, int timeoutMs, ChildUser user)
+{
+    return runProgram(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), mode},
+                      workingFolder, environment, timeoutMs, user);
+}
+
+QProcessEnvironment environmentWithHome(const QString &home)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (home.isNull())
+        environment.remove(QStringLiteral("HOME"));
+    else
+        environment.insert(QStringLiteral("HOME"), home);
+    return environment;
+}
+
+void reportToParent(const QString &line)
+{
+    std::fputs(qPrintable(line + u'\n'), stdout);
+    std::fflush(stdout);
+}

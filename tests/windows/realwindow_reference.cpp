@@ -1,0 +1,142 @@
+// The Windows side of realwindow.sh, which drives the built program under Wine
+// with the X tools (Linux programs, which a Windows process cannot read).
+//   prepare FOLDER  writes a game folder into FOLDER, builds the program's
+//                   Widget there on the same display and fonts as the program
+//                   will have, and prints where each click of the run goes,
+//                   "STEP X Y" in window coordinates, clicking it in turn
+//   verify FOLDER   compares what the stand-in game recorded in FOLDER with
+//                   the launch of those clicks; exit status 0 when it matches
+
+#include "testsupport.h"
+#include "widget.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <cstdio>
+
+static const QString campaignRow = QStringLiteral("Cooperative/Harbor Run");
+static const QByteArray mapName = "+hr docks \\\"night\\\" end";
+
+static void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+static void report(const char *step, QPoint point)
+{
+    std::printf("%s %d %d\n", step, point.x(), point.y());
+    std::fflush(stdout);
+}
+
+static int prepare(const QString &folder)
+{
+    if (!QFile::copy(stubGamePath(), folder + QStringLiteral("/left4dead.exe")))
+        qFatal("cannot copy the stand-in game");
+    writeFile(folder + QStringLiteral("/left4dead/maps/harbor.launcher"),
+              "Harbor Run\ncooperative\nTidewater Mappers\nhttps://harbor.example\nharbor.png\n"
+              "Night Docks\n"
+                      + mapName + '\n');
+    writeFile(folder + QStringLiteral("/left4dead/maps/siege.launcher"),
+              "Bay Siege\nversus\nQuay Crew\nhttps://siege.example\nharbor.png\nSiege\nbs_siege\n");
+    writeFile(folder + QStringLiteral("/left4dead/maps/harbor.png"), pictureBytes(QSize(360, 240)));
+
+    const WorkingFolder here(folder);
+    const BoxCatcher boxes;
+    Widget window;
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        qFatal("the reference window was not shown");
+    auto *tree = window.findChild<QTreeWidget *>(QStringLiteral("CampaignList"));
+    const auto click = [&](const char *step, QWidget *widget, QPoint point) {
+        report(step, widget->mapTo(&window, point));
+        QTest::mouseClick(widget, Qt::LeftButton, {}, point);
+    };
+
+    // The branch indicator fills the last step of indentation left of the text.
+    QTreeWidgetItem *cooperative = findRow(tree, QStringLiteral("Cooperative"));
+    const QRect text = tree->visualItemRect(cooperative);
+    click("expander", tree->viewport(),
+          QPoint(text.left() - tree->indentation() / 2, text.center().y()));
+    if (!cooperative->isExpanded())
+        qFatal("the expander did not open the row");
+    QTreeWidgetItem *campaign = findRow(tree, campaignRow);
+    click("row", tree->viewport(), rowTextPoint(tree, campaign));
+    if (tree->currentItem() != campaign)
+        qFatal("the row click did not reach the row");
+    for (const char *button : {"AdvancedRadioButton", "ZoeyRadioButton"}) {
+        auto *radio = window.findChild<QAbstractButton *>(QString::fromLatin1(button));
+        click(button, radio, radio->rect().center());
+        if (!radio->isChecked())
+            qFatal("%s was not checked", button);
+    }
+    // Launch is pressed in the program only.
+    auto *launch = window.findChild<QAbstractButton *>(QStringLiteral("LaunchButton"));
+    report("LaunchButton", launch->mapTo(&window, launch->rect().center()));
+    return boxes.boxes().isEmpty() ? 0 : 1;
+}
+
+static QStringList recordLines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {QStringLiteral("(no file %1)").arg(path)};
+    return QString::fromUtf8(file.readAll()).split(u'\n');
+}
+
+static int verify(const QString &folder)
+{
+    const QStringList expected = {"-game",
+                                  "left4dead",
+                                  "-console",
+                                  "-novid",
+                                  "+mp_disable_autokick",
+                                  "1",
+                                  "+z_difficulty",
+                                  "hard",
+                                  "+mp_gamemode",
+                                  "coop",
+                                  "+map",
+                                  QString::fromUtf8(mapName),
+                                  "+team_desired",
+                                  "Survivor Zoey",
+                                  ""};
+    const QStringList recorded = recordLines(folder + QStringLiteral("/left4dead-arguments.txt"));
+    const QStringList started = recordLines(folder + QStringLiteral("/left4dead-started.txt"));
+    const QString program = started.value(0);
+    const QString expectedProgram
+            = QFileInfo(folder + QStringLiteral("/left4dead.exe")).canonicalFilePath();
+    bool matches = true;
+    if (recorded != expected) {
+        std::printf("recorded arguments:\n%s\nexpected:\n%s\n", qPrintable(recorded.join(u'\n')),
+                    qPrintable(expected.join(u'\n')));
+        matches = false;
+    }
+    if (!QFileInfo(program).isAbsolute()
+        || QFileInfo(program).canonicalFilePath() != expectedProgram) {
+        std::printf("the program started was %s, not %s\n", qPrintable(program),
+                    qPrintable(expectedProgram));
+        matches = false;
+    }
+    return matches ? 0 : 1;
+}
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() == 3 && arguments.at(1) == u"prepare")
+        return prepare(arguments.at(2));
+    if (arguments.size() == 3 && arguments.at(1) == u"verify")
+        return verify(arguments.at(2));
+    std::fputs("usage: realwindow_reference prepare|verify FOLDER\n", stderr);
+    return 2;
+}
