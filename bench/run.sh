@@ -4,7 +4,7 @@
 #   bench/run.sh [ROUNDS] [--record] [--against SOURCE_TREE]
 # ROUNDS defaults to 25. --record also writes the table to bench/RESULTS.md.
 # --against builds another checkout of the project (a worktree holding a
-# change to weigh) into build/bench-against and measures its start-ups in the
+# change to weigh) in its own build/bench and measures its start-ups in the
 # same rounds, for a second table. BENCH_PLATFORM=xcb measures under a
 # private Xvfb instead of the offscreen platform. The method: bench/README.md.
 set -euo pipefail
@@ -33,8 +33,8 @@ build() {
 build "$top" "$top/build/bench"
 runner=("$top/build/bench/bench/bench_runner" "$rounds")
 if [ -n "$against" ]; then
-  build "$against" "$top/build/bench-against"
-  runner+=("$top/build/bench-against/bench/bench_quorvane")
+  build "$against" "$against/build/bench"
+  runner+=("$against/build/bench/bench/bench_quorvane")
 fi
 
 runtime=$(mktemp -d)

@@ -3,6 +3,8 @@
 // The points to click come from the program's own layout: this test builds a
 // reference Widget on the same game folder, display and fonts, reads row
 // rectangles and widget geometry from it, and mirrors every click into it.
+// The same program also serves `./dev.sh screenshot`: with --screenshot FILE
+// GAME-FOLDER it starts Quorvane there, selects a map and saves the window.
 
 #include "testsupport.h"
 #include "widget.h"
