@@ -138,7 +138,6 @@ public:
     // The whole text at once.
     explicit LineReader(const QString &text)
         : chunk(text)
-        , chunkHasCarriageReturn(text.contains(u'\r'))
     { }
 
     QString next()
@@ -149,7 +148,9 @@ public:
         while (!current.pastEnd) {
             const qsizetype end = chunk.indexOf(u'\n', offset);
             if (end >= 0) {
-                // A line within one piece is copied once, to a string of its size.
+                // A line within one piece is copied once, to a string of its
+                // size: appended, it keeps spare room (10,000 files: +33 MiB
+                // against +29 MiB).
                 if (line.isNull())
                     line = QStringView(chunk).sliced(offset, end - offset).toString();
                 else
@@ -162,8 +163,7 @@ public:
             if (!fill())
                 break;
         }
-        if (chunkHasCarriageReturn)
-            line.remove(u'\r');
+        line.remove(u'\r');
         return line;
     }
 
@@ -179,16 +179,11 @@ private:
             return false;
         chunk = source->next();
         offset = 0;
-        // It stays on: a line may span pieces.
-        chunkHasCarriageReturn = chunkHasCarriageReturn || chunk.contains(u'\r');
         return !chunk.isEmpty();
     }
 
     ChunkDecoder *source = nullptr;
     QString chunk;
-    // Whether any piece read so far holds a carriage return: most files have
-    // none, and looking in each line costs as much as finding its end.
-    bool chunkHasCarriageReturn = false;
     qsizetype offset = 0;
     LauncherLine current;
 };

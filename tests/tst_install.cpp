@@ -72,6 +72,7 @@ void InstallTest::tree()
     QStringList expected = {binDir + QStringLiteral("/quorvane"),
                             binDir + QStringLiteral("/quorvane-check"),
                             dataDir + QStringLiteral("/doc/quorvane/README.md"),
+                            dataDir + QStringLiteral("/doc/quorvane/docs/campaign-authors.md"),
                             desktopEntryPath,
                             iconPath,
                             metainfoPath};
@@ -85,6 +86,9 @@ void InstallTest::tree()
     const QString source = QStringLiteral(QUORVANE_SOURCE_DIR);
     QCOMPARE(contents(prefix.filePath(dataDir + QStringLiteral("/doc/quorvane/README.md"))),
              contents(source + QStringLiteral("/README.md")));
+    QCOMPARE(contents(prefix.filePath(dataDir
+                                      + QStringLiteral("/doc/quorvane/docs/campaign-authors.md"))),
+             contents(source + QStringLiteral("/docs/campaign-authors.md")));
     QCOMPARE(contents(prefix.filePath(desktopEntryPath)),
              contents(source + QStringLiteral("/desktop/quorvane.desktop")));
     QCOMPARE(contents(prefix.filePath(iconPath)),
