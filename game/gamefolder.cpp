@@ -158,10 +158,13 @@ GameSearch searchGameFolder()
     const QString key = QStringLiteral("HKEY_CURRENT_USER\\Software\\Valve\\Steam");
     const QSettings steam(key, QSettings::NativeFormat);
     const QString valueName = chooseSteamPathKey(steam.allKeys());
-    if (valueName.isEmpty())
+    const QString steamPath = valueName.isEmpty() ? QString() : steam.value(valueName).toString();
+    // An empty value names no folder: with the suffix it would read as the
+    // network path \\steamapps\common, and looking there would ask a host.
+    if (steamPath.isEmpty())
         search.step(GamePlace::SteamRegistry, key, GameFinding::NoSteamPath);
     else
-        search.below(steam.value(valueName).toString(), std::nullopt);
+        search.below(steamPath, std::nullopt);
 #else
     for (const SteamRoot &root : steamRootCandidates(QDir::homePath())) {
         if (!QFileInfo(root.path).isDir())

@@ -44,7 +44,7 @@ enum class GameFinding {
     NoGame, // no left4dead.exe in the working folder, no game's folder below
     NotAFolder, // a Steam root that is not a folder
     SameFolder, // a folder already looked at
-    NoSteamPath, // no value of the key names the Steam folder
+    NoSteamPath, // no value of the key names the Steam folder, or it is empty
     ListRead, // a library list read whole
     ListBroken, // a library list read up to a fault
     ListMissing,

@@ -230,9 +230,16 @@ void WindowsTest::steamPathFromTheRegistry()
     setSteamKey(written);
     const WorkingFolder here(work.path());
 
-    const std::optional<QString> folder = findGameFolder();
+    const GameSearch search = searchGameFolder();
+    const std::optional<QString> folder = search.gameFolder;
     if (found.isEmpty()) {
         QCOMPARE(folder, std::nullopt);
+        // An empty value is no path: nothing is looked for below it, where
+        // the suffix alone would make a network path.
+        if (values.value(QStringLiteral("SteamPath")).toString().isEmpty()) {
+            QCOMPARE(search.steps.size(), 2);
+            QCOMPARE(search.steps.last().finding, GameFinding::NoSteamPath);
+        }
         return;
     }
     QVERIFY(folder);

@@ -45,7 +45,7 @@ QString findingText(const GameSearchStep &step)
     case GameFinding::SameFolder:
         return QStringLiteral("passed over: the same folder as one looked at before");
     case GameFinding::NoSteamPath:
-        return QStringLiteral("no value named SteamPath");
+        return QStringLiteral("no value named SteamPath, or an empty one");
     case GameFinding::ListRead:
         return QStringLiteral("lists %1 %2")
                 .arg(step.libraries)
