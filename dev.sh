@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Quorvane's developer entry point on Debian 12.
 #   ./dev.sh demo   install what is missing, build, start Quorvane on demo/
 #   ./dev.sh test   install what is missing, build, run every test, then again
@@ -19,7 +20,8 @@
 #                   install what is missing, build, take docs/screenshot.png of
 #                   Quorvane on demo/ in a real window on a private X display
 #   ./dev.sh format install what is missing, format every C++ file in place
-#                   (clang-format 14, .clang-format); `test` checks the format
+#                   (clang-format 14, .clang-format); `test` checks the format,
+#                   and that every source file starts with its licence tag
 set -euo pipefail
 cd "$(dirname "$0")"
 top=$PWD
@@ -55,6 +57,19 @@ check_format() {
   if [ -n "$unformatted" ]; then
     echo "Not formatted as .clang-format says (./dev.sh format mends them):" >&2
     echo "$unformatted" >&2
+    return 1
+  fi
+}
+
+# Names every source file whose first two lines carry no licence tag; data
+# (pictures, sample files, texts) carries none.
+check_licence_tags() {
+  local untagged
+  untagged=$(git -C "$top" ls-files | grep -v -E '\.(md|txt|png|jpg|gif|tif|ico|launcher|vdf)$|^LICENSE$' \
+    | while read -r file; do head -n 2 "$top/$file" | grep -q 'SPDX-License-Identifier: MIT' || echo "$file"; done)
+  if [ -n "$untagged" ]; then
+    echo "No SPDX-License-Identifier line at the top:" >&2
+    echo "$untagged" >&2
     return 1
   fi
 }
@@ -117,17 +132,18 @@ case "${1:-}" in
   test)
     install_missing "${windows_packages[@]}"
     check_format
+    check_licence_tags
     build "$top/build/debug" -DCMAKE_BUILD_TYPE=Debug
     ctest --test-dir "$top/build/debug" --output-on-failure --parallel "$jobs"
     build "$top/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DQUORVANE_SANITIZE=ON
     ctest --test-dir "$top/build/sanitize" --output-on-failure --parallel "$jobs"
     fuzz 30
     windows
-    # Reached only when every step passed (set -e): the format check, the three CTest runs and
-    # the three fuzz targets.
+    # Reached only when every step passed (set -e): the format and licence-tag checks, the
+    # three CTest runs and the three fuzz targets.
     count() { ctest --test-dir "$1" -N | awk '/^Total Tests:/ { print $3 }'; }
     echo "summary: $(($(count "$top/build/debug") + $(count "$top/build/sanitize") \
-      + $(count "$top/build/windows/release") + 4)) passed, 0 failed"
+      + $(count "$top/build/windows/release") + 5)) passed, 0 failed"
     ;;
   windows)
     install_missing "${windows_packages[@]}"

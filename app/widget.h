@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef QUORVANE_WIDGET_H
 #define QUORVANE_WIDGET_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef QUORVANE_WIDGETCLASSFORM_H
 #define QUORVANE_WIDGETCLASSFORM_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bare window: the same form set up on a plain QWidget with no other
 // logic, shown as `main` shows Quorvane. Reports "shown NS 0" once the window
 // is first shown, then quits.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Quorvane as `main` runs it, reporting monotonic timestamps to the bench
 // runner, started in a game folder. Modes:
 //   start     report "shown NS CAMPAIGNS" once the window is first shown, then quit

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The floor for loading a catalogue: list the launcher files of a maps folder
 // as the catalogue does and read each one's bytes with plain QFile. Reports
 // "read NS BYTES", the time of that work alone, inside this one process.

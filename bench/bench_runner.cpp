@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs every benchmark side by side, interleaved round by round, and prints
 // one table of medians; with a second build's bench_quorvane, also how that
 // build compares with this one. The method is in README.md beside this file.

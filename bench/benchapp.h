@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef QUORVANE_BENCHAPP_H
 #define QUORVANE_BENCHAPP_H
 

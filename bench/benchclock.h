@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef QUORVANE_BENCHCLOCK_H
 #define QUORVANE_BENCHCLOCK_H
 

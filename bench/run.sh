@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the benchmarks in Release (build/bench), prints their table and
 # writes it to build/bench/results.md; every sample goes to standard error.
 #   bench/run.sh [ROUNDS] [--record] [--against SOURCE_TREE]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "campaignrows.h"
 
 #include <QTreeWidgetItem>

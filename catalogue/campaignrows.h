@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef QUORVANE_CAMPAIGNROWS_H
 #define QUORVANE_CAMPAIGNROWS_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef QUORVANE_LAUNCHERFORMAT_H
 #define QUORVANE_LAUNCHERFORMAT_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mapsfolder.h"
 
 #ifdef Q_OS_UNIX

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef QUORVANE_MAPSFOLDER_H
 #define QUORVANE_MAPSFOLDER_H
 

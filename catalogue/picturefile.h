@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef QUORVANE_PICTUREFILE_H
 #define QUORVANE_PICTUREFILE_H
 

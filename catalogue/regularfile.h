@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef QUORVANE_REGULARFILE_H
 #define QUORVANE_REGULARFILE_H
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Draws the demo campaigns' pictures with ImageMagick. Their files are
 # committed; run this only to change them.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gamearguments.h"
 
 static QString difficultyWord(Difficulty difficulty)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef QUORVANE_GAMEARGUMENTS_H
 #define QUORVANE_GAMEARGUMENTS_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef QUORVANE_GAMEFOLDER_H
 #define QUORVANE_GAMEFOLDER_H
 

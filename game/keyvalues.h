@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef QUORVANE_KEYVALUES_H
 #define QUORVANE_KEYVALUES_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef QUORVANE_STEAMLAUNCH_H
 #define QUORVANE_STEAMLAUNCH_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef QUORVANE_STEAMLIBRARIES_H
 #define QUORVANE_STEAMLIBRARIES_H
 

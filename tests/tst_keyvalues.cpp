@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/keyvalues.h"
 #include "game/steamlibraries.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "catalogue/launcherformat.h"
 
 #include "trickledevice.h"

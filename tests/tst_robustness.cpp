@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bad input from the game folder: launcher entries and pictures that are
 // broken, huge, binary, special files or oddly named. None may crash, hang or
 // take long, and the folder is never written.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # install-missing.sh PACKAGE...
 # Installs with apt-get those of the Debian packages that are not installed
 # (with sudo unless run as root); does nothing when all are.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the key-value reader and the library list read from it. Beyond
 // crashes, hangs and sanitizer faults it checks that blocks never nest past
 // the limit, that the keys read, written out again quoted, read back the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the launcher-file reader with whole files as bytes. Beyond crashes,
 // hangs and sanitizer faults it checks that an accepted campaign keeps the
 // format's rules, that writing it out again reads back the same, and that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the picture-name check and the resolving of a name in a maps folder
 // made for the run: it holds pictures, a subfolder, a folder and a FIFO named
 // like pictures, and links that lead out of it. A name that resolves must have

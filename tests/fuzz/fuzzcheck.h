@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef QUORVANE_FUZZCHECK_H
 #define QUORVANE_FUZZCHECK_H
 

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # on-xvfb.sh COMMAND [ARGUMENTS...]
 # Runs COMMAND on a private Xvfb display and ends the server afterwards. The
 # server picks a free display number itself (-displayfd), so runs in parallel

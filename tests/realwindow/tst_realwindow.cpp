@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built program as a user meets it: started on a private X display
 // (on-xvfb.sh), its window found, looked at and clicked with the X tools.
 // The points to click come from the program's own layout: this test builds a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef QUORVANE_CORESUPPORT_H
 #define QUORVANE_CORESUPPORT_H
 

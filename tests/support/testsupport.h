@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef QUORVANE_TESTSUPPORT_H
 #define QUORVANE_TESTSUPPORT_H
 

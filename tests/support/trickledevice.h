@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef QUORVANE_TRICKLEDEVICE_H
 #define QUORVANE_TRICKLEDEVICE_H
 

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # realwindow.sh WINE REFERENCE PROGRAM SCREENSHOT
 # The built program under Wine on the windows platform, as a user meets it, on
 # the X display of on-xvfb.sh: its window found by its title and measured, a

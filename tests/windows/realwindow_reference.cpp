@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows side of realwindow.sh, which drives the built program under Wine
 // with the X tools (Linux programs, which a Windows process cannot read).
 //   prepare FOLDER  writes a game folder into FOLDER, builds the program's

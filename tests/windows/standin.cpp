@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Stands in for Left 4 Dead on Windows: records the arguments it was started
 // with, as the C runtime split its command line, one a line in UTF-8, in
 // left4dead-arguments.txt beside itself; before that, in left4dead-started.txt,

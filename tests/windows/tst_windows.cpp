@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What holds on Windows only: the Steam path from the registry, the game
 // started with its command line as the C runtime splits it, picture names in
 // Windows form, and launcher files in the ANSI code page. Runs in a Wine

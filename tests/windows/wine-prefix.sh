@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # wine-prefix.sh FOLDER: makes a new Wine prefix in FOLDER, replacing any
 # earlier one, that says Windows 10 (Qt 6 wants it), and waits until its
 # wineserver has ended, so that the tests start their own with their display.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef QUORVANE_CHECKCOMMAND_H
 #define QUORVANE_CHECKCOMMAND_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "checkreport.h"
 
 #include "catalogue/mapsfolder.h"

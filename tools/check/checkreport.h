@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef QUORVANE_CHECKREPORT_H
 #define QUORVANE_CHECKREPORT_H
 

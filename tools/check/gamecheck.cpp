@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gamecheck.h"
 
 #include "checkreport.h"

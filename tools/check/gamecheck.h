@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef QUORVANE_GAMECHECK_H
 #define QUORVANE_GAMECHECK_H
 

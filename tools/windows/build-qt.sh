@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # build-qt.sh [PREFIX]
 # Builds a shared Qt for 64-bit Windows (x86_64-w64-mingw32) with Debian's
 # MinGW-w64 from Debian's own source packages of the host Qt's version, and

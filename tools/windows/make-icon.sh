@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # make-icon.sh: renders desktop/quorvane.svg into app/quorvane.ico, the icon
 # that app/quorvane.rc puts into quorvane.exe. The .ico is kept in the
 # repository so that a Windows build needs neither tool; run this after

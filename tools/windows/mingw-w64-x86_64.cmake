@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-compiles for 64-bit Windows with Debian's MinGW-w64, posix thread model
 # (std::thread and std::mutex, which Qt uses). Used to build Qt itself and, by
 # way of qt-cmake -DQT_CHAINLOAD_TOOLCHAIN_FILE=..., the project.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # test-zip.sh ZIP DEMO SCRATCH
 # Checks the player's zip: it holds what it must, and unpacked alone into an
 # empty folder of a new Wine prefix (nothing else on the PATH) quorvane.exe

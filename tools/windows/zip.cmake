@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The player's zip of a MinGW build: quorvane-<version>-windows-x64.zip, made by
 # the target windows_zip (part of ALL). Everything lies at the zip's root, so
 # Explorer's "Extract All" gives one folder with quorvane.exe in it: the Qt and
