@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "gamefolder.h"
 
+#include "catalogue/regularfile.h"
 #include "game/keyvalues.h"
 #include "game/steamlibraries.h"
 
@@ -82,25 +83,25 @@ bool Search::holdsGame(GamePlace place, const QString &path, const QString &game
 
 QList<SteamLibrary> Search::readLibraryList(const QString &path)
 {
-    // Only a regular file is opened: a FIFO would block.
-    const QFileInfo info(path);
-    QFile file(path);
-    std::optional<GameFinding> fault;
-    if (!info.exists())
-        fault = GameFinding::ListMissing;
-    else if (!info.isFile())
-        fault = GameFinding::ListNotAFile;
-    else if (info.size() > libraryListSizeLimit)
-        fault = GameFinding::ListTooLarge;
-    else if (!file.open(QIODevice::ReadOnly))
-        fault = GameFinding::ListUnreadable;
-    if (fault) {
-        step(GamePlace::LibraryList, path, *fault);
+    // Only a regular file is read, opened without blocking: a FIFO would block.
+    QFile file;
+    switch (openRegularFile(file, path).kind) {
+    case FileOpening::Opened:
+        break;
+    case FileOpening::Missing:
+        step(GamePlace::LibraryList, path, GameFinding::ListMissing);
+        return {};
+    case FileOpening::NotRegular:
+        step(GamePlace::LibraryList, path, GameFinding::ListNotAFile);
+        return {};
+    case FileOpening::Failed:
+        step(GamePlace::LibraryList, path, GameFinding::ListUnreadable);
         return {};
     }
-    // The size may have grown since it was asked.
-    const QByteArray bytes = file.read(libraryListSizeLimit + 1);
-    if (bytes.size() > libraryListSizeLimit) {
+    // Read no further than the limit: the file may grow while it is read.
+    const bool tooLarge = file.size() > libraryListSizeLimit;
+    const QByteArray bytes = tooLarge ? QByteArray() : file.read(libraryListSizeLimit + 1);
+    if (tooLarge || bytes.size() > libraryListSizeLimit) {
         step(GamePlace::LibraryList, path, GameFinding::ListTooLarge);
         return {};
     }
