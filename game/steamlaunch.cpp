@@ -1,16 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "steamlaunch.h"
 
+#include "catalogue/regularfile.h"
+
 #include <QFile>
-#include <QFileInfo>
 
 bool isWindowsProgram(const QString &path)
 {
-    // Opening anything but a regular file could block (a FIFO) or never end.
-    if (!QFileInfo(path).isFile())
-        return false;
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.read(2) == "MZ";
+    // Anything but a regular file could block (a FIFO) or never end.
+    QFile file;
+    return openRegularFile(file, path).kind == FileOpening::Opened && file.read(2) == "MZ";
 }
 
 // The program and the arguments before the game's that start Left 4 Dead

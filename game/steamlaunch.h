@@ -9,7 +9,7 @@
 #include <optional>
 
 // Whether `path` is a Windows program: a regular file (links followed) whose
-// first two bytes are "MZ". Nothing else is opened.
+// first two bytes are "MZ". Nothing else is read, and opening never blocks.
 bool isWindowsProgram(const QString &path);
 
 // The ways the Steam client is installed on a system without a registry.
