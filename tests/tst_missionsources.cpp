@@ -148,8 +148,8 @@ void MissionSourcesTest::englishTextsFirstFound()
     writeFileAt(root + QStringLiteral("/left4dead/gameinfo.txt"),
                 gameInfoText({"left4dead_dlc3", "|gameinfo_path|."}));
     QDir().mkpath(root + QStringLiteral("/left4dead_dlc3"));
-    QList<VpkPackFile> pack = {
-            {"missions/a.txt", missionText("Title", "coop=a1", "#QV_Title"), 0, -1}};
+    QList<VpkPackFile> pack
+            = {{"missions/a.txt", missionText("Title", "coop=a1", "#QV_Title"), 0, -1}};
     for (const QString &place : places) {
         const QString folder = place.section(u'/', 0, 0);
         const QByteArray texts = englishTexts({{"QV_Title", place}});
