@@ -248,7 +248,7 @@ GameContent readGameContent(const QDir &gameDir, PackEntries entries)
     GameContent content;
     // The game folder's path as found: relative when the game is the
     // working folder, whose absolute path Qt's text may hold lossily.
-    const QString game = gameDir.path();
+    const QString game = QDir::cleanPath(gameDir.path());
     const QString left4dead = folderIgnoringCase(game, QStringLiteral("left4dead"));
     QByteArray gameInfo;
     if (!left4dead.isEmpty()) {

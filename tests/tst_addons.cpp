@@ -346,7 +346,7 @@ void AddonsTest::launchAnAddonChapter()
     writeSources(game);
     const ChildRun run = runChild(steps, game.path());
     QVERIFY2(run.finished, run.errors.constData());
-    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.lines.join(u'\n') + QString::fromUtf8(run.errors)));
     QVERIFY2(!run.lines.contains(QStringLiteral("open")), qPrintable(run.lines.join(u'\n')));
     const std::optional<QStringList> recorded = game.waitForRecord();
     QVERIFY2(recorded, "the game did not start");
