@@ -24,7 +24,7 @@ QString entryIgnoringCase(const QString &folder, const QString &name, QDir::Filt
             = QDir(folder, name, QDir::Name | QDir::IgnoreCase, filters).entryList();
     if (names.isEmpty())
         return {};
-    return folder + u'/' + (names.contains(name) ? name : names.first());
+    return QDir::cleanPath(folder + u'/' + (names.contains(name) ? name : names.first()));
 }
 
 // The folder `relative` ("a/b") below `base`, each name matched with letter

@@ -131,6 +131,8 @@ private slots:
     void launchAnAddonChapter_data();
     void launchAnAddonChapter();
     void checkAgreesWithTheWindow();
+    void demoShowsEverySource();
+    void demoPacksAreMadeFromTheirSources();
     void badInput_data();
     void badInput();
 };
@@ -379,6 +381,66 @@ void AddonsTest::checkAgreesWithTheWindow()
     QVERIFY(lines.contains(QStringLiteral("      map row \"The Gate\", map \"or_gate\"")));
     QCOMPARE(lines.last(), QStringLiteral("8 files: 8 accepted, 0 rejected, 0 skipped"));
     QCOMPARE(status, 0);
+}
+
+// The demo game folder lists a campaign of each source under each mode.
+void AddonsTest::demoShowsEverySource()
+{
+    const StartedWindow started(QStringLiteral(QUORVANE_DEMO));
+    QCOMPARE(started.catcher().boxes().size(), 0);
+    QCOMPARE(childNames(findRow(started.tree(), QStringLiteral("Cooperative"))),
+             QStringList({"Ashfall Ridge", "Lantern Quarry", "Copperleaf Orchard", "Tidemill Works",
+                          "Frostline Depot"}));
+    QCOMPARE(childNames(findRow(started.tree(), QStringLiteral("Versus"))),
+             QStringList({"Harbor Lights", "Saltmarsh Crossing", "Copperleaf Orchard",
+                          "Frostline Depot"}));
+    QCOMPARE(
+            childNames(findRow(started.tree(), QStringLiteral("Survival"))),
+            QStringList({"Greenhouse Siege", "Signal Tower", "Tidemill Works", "Frostline Depot"}));
+    QCOMPARE(childNames(findRow(started.tree(), QStringLiteral("Cooperative/Frostline Depot"))),
+             QStringList({"The Freight Yard", "The Signal Box", "The Last Platform"}));
+}
+
+// The demo's committed packs and English texts are what demo/make-packs.sh
+// makes of demo/pack-sources, and the npm package vpk reads them alike.
+void AddonsTest::demoPacksAreMadeFromTheirSources()
+{
+    const QDir demo(QStringLiteral(QUORVANE_DEMO));
+    const auto bytesOf = [&demo](const char *path) {
+        QFile file(demo.filePath(QLatin1String(path)));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QMap<QString, QByteArray> addon
+            = folderFiles(demo.filePath(QStringLiteral("pack-sources/frostline")));
+    QVERIFY(addon.contains(QStringLiteral("missions/frostline_depot.txt")));
+    QCOMPARE(bytesOf("left4dead/addons/frostline_depot.vpk"), vpkPack(addon));
+    const QMap<QString, QByteArray> pak01
+            = folderFiles(demo.filePath(QStringLiteral("pack-sources/pak01")));
+    const VpkPackBytes gamePack = vpkPackBytes(archivedFiles(pak01));
+    QCOMPARE(bytesOf("left4dead/pak01_dir.vpk"), gamePack.directory);
+    QCOMPARE(bytesOf("left4dead/pak01_000.vpk"), gamePack.archives.value(0));
+    QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    QCOMPARE(bytesOf("left4dead/resource/left4dead_english.txt"),
+             QByteArray(utf16(QString::fromUtf8(bytesOf("pack-sources/left4dead_english.txt")))));
+
+#ifdef QUORVANE_VPK_READ
+    const QList<std::pair<const char *, QMap<QString, QByteArray>>> packs
+            = {{"left4dead/addons/frostline_depot.vpk", addon}, {"left4dead/pak01_dir.vpk", pak01}};
+    for (const auto &[path, files] : packs) {
+        const ChildRun run = runProgram(
+                QStringLiteral(QUORVANE_NODE),
+                {QStringLiteral(QUORVANE_VPK_READ), demo.filePath(QLatin1String(path))},
+                demo.path());
+        QVERIFY2(run.finished && run.exitCode == 0, run.errors.constData());
+        QMap<QString, QByteArray> byNpm;
+        for (const QString &line : run.lines) {
+            const QStringList parts = line.split(u' ');
+            byNpm.insert(QString::fromUtf8(QByteArray::fromHex(parts.value(0).toLatin1())),
+                         QByteArray::fromHex(parts.value(1).toLatin1()));
+        }
+        QCOMPARE(byNpm, files);
+    }
+#endif
 }
 
 namespace {

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "missionsupport.h"
 
-#include "vpkpack.h"
-
 #include "catalogue/missionfile.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringEncoder>
@@ -81,6 +80,28 @@ QString writeAddon(const QString &gameFolder, const QString &packName,
     const QString path = gameFolder + QStringLiteral("/left4dead/addons/") + packName;
     writeFileAt(path, vpkPack(files));
     return path;
+}
+
+QMap<QString, QByteArray> folderFiles(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    const QDir top(QFileInfo(folder).absoluteFilePath());
+    QDirIterator it(top.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("cannot read %s", qPrintable(file.fileName()));
+        files.insert(top.relativeFilePath(file.fileName()), file.readAll());
+    }
+    return files;
+}
+
+QList<VpkPackFile> archivedFiles(const QMap<QString, QByteArray> &files)
+{
+    QList<VpkPackFile> archived;
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        archived.append({it.key(), it.value(), 0, 0});
+    return archived;
 }
 
 QMap<QString, QByteArray> addonFiles(const QString &file, const QByteArray &mission)

@@ -5,7 +5,10 @@
 // Mission files, the game's English texts, gameinfo.txt and add-on packs in
 // a game folder, for tests. QtCore only.
 
+#include "vpkpack.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -31,6 +34,12 @@ void writeFileAt(const QString &path, const QByteArray &bytes);
 // game folder at `gameFolder`; its path.
 QString writeAddon(const QString &gameFolder, const QString &packName,
                    const QMap<QString, QByteArray> &files);
+
+// Every file below `folder` by its path there, '/' separated.
+QMap<QString, QByteArray> folderFiles(const QString &folder);
+
+// `files` as a pack's files whose data lies in its archive 0, in path order.
+QList<VpkPackFile> archivedFiles(const QMap<QString, QByteArray> &files);
 
 // The files of an add-on of one mission: missions/`file` and a stand-in
 // maps/<map>.bsp for each map of `mission`'s chapters.
