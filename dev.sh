@@ -31,7 +31,7 @@ jobs=$(nproc)
 
 packages=(
   cmake ninja-build g++ clang libclang-rt-dev clang-format-14
-  qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libqt6svg6 libgl-dev
   xvfb xauth xdotool x11-utils imagemagick desktop-file-utils appstream
 )
 

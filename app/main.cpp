@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <QApplication>
 
+#include "programicon.h"
 #include "widget.h"
 
 // The JPEG, GIF and TIFF readers are Qt's image-format plug-ins, found by the
@@ -8,6 +9,7 @@
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
+    application.setWindowIcon(programIcon());
     Widget window;
     window.show();
     return application.exec();

@@ -15,6 +15,8 @@ Widget::Widget(QWidget *parent)
     ui->NormalRadioButton->setChecked(true);
     ui->RandomRadioButton->setChecked(true);
     ui->LaunchButton->setEnabled(false);
+    tabToCheckedOptions();
+    followCurrentRow();
 }
 
 Widget::~Widget()

@@ -27,17 +27,34 @@ public:
     // for a launcher file's rows and the mode rows.
     const CatalogueMission *missionOfRow(const QTreeWidgetItem *row) const;
 
+protected:
+    // Notes the tree's own input before the tree handles it, and takes Enter.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private slots:
     void on_CampaignList_itemClicked(QTreeWidgetItem *item, int column);
     void on_LaunchButton_clicked();
+    void on_CampaignList_currentItemChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous);
+    void on_CampaignList_itemDoubleClicked(QTreeWidgetItem *item, int column);
 
 private:
+    // The tree's input being handled, which may make another row current.
+    enum class TreeInput { None, Move, Press };
+    // How a row came to be shown: a click always tells of a missing maps
+    // folder, a move once until the folder is back.
+    enum class RowChoice { Click, Move };
+
     void locateGameFolder();
     void loadCampaigns();
     void readLauncherFile(const QString &path);
     void readMissionCampaigns();
     QTreeWidgetItem *modeItem(CampaignMode mode) const;
     void showError(const QString &text);
+    void followCurrentRow();
+    void showRow(QTreeWidgetItem *row, RowChoice choice);
+    void showNoRow();
+    void tabToCheckedOptions();
+    void startFromRow(QTreeWidgetItem *row);
 
     WidgetClassForm *ui;
     QDir gameDir;
@@ -51,6 +68,11 @@ private:
     // The client of the Steam root where the game was found, for a launch
     // through Steam; none for the working folder.
     std::optional<SteamClient> gameClient;
+    TreeInput treeInput = TreeInput::None;
+    // The row that the press being handled made current and showed, so
+    // that the click it ends in does not show it again.
+    QTreeWidgetItem *rowShownByPress = nullptr;
+    bool mapsFolderMissingTold = false;
 };
 
 #endif

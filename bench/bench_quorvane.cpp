@@ -6,10 +6,18 @@
 //             "press NS" and press Launch (which ends the process)
 //   forkexec  the same, but start the stub game with a plain fork and exec of
 //             the same argument list, then end as the launch does
+//   keys      once shown, open the mode rows and hold Down from the first row
+//             to the last campaign: each auto-repeated press handled and the
+//             window painted before the next, as key repeat at full speed
+//             gives them; report "keys NS ROWS", the time of all and the rows
+//             passed, then quit
+//   keys-tree the same with the details panel not following: the tree's own
+//             cost of a row change
 #include "benchapp.h"
 #include "widget.h"
 
 #include <QDir>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -79,9 +87,37 @@ static void press(QWidget *window)
     std::exit(3);
 }
 
+static void holdDown(QWidget *window)
+{
+    auto *tree = window->findChild<QTreeWidget *>(QStringLiteral("CampaignList"));
+    if (std::strcmp(mode, "keys-tree") == 0)
+        QObject::disconnect(tree, SIGNAL(currentItemChanged(QTreeWidgetItem *, QTreeWidgetItem *)),
+                            window, nullptr);
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        tree->topLevelItem(i)->setExpanded(true);
+    tree->setFocus();
+    QCoreApplication::processEvents();
+    const QTreeWidgetItem *previous = tree->currentItem();
+    long long rows = 0;
+    const long long start = monotonicNanoseconds();
+    for (;;) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, QString(), rows > 0);
+        QCoreApplication::sendEvent(tree, &press);
+        QCoreApplication::processEvents();
+        if (tree->currentItem() == previous)
+            break;
+        previous = tree->currentItem();
+        ++rows;
+    }
+    reportLine("keys", monotonicNanoseconds() - start, rows);
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
+
 static void onShown(QWidget *window)
 {
-    if (std::strcmp(mode, "start") == 0) {
+    if (std::strncmp(mode, "keys", 4) == 0) {
+        QTimer::singleShot(0, window, [window] { holdDown(window); });
+    } else if (std::strcmp(mode, "start") == 0) {
         reportLine("shown", monotonicNanoseconds(),
                    campaignCount(window->findChild<QTreeWidget *>(QStringLiteral("CampaignList"))));
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);

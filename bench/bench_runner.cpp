@@ -354,6 +354,8 @@ enum Kind {
     Bare,
     Launch,
     ForkExec,
+    KeysPanel,
+    KeysTree,
     // A game folder like a player's against its launcher files alone, and
     // plain reads of what its other sources are read for.
     LauncherFilesAlone,
@@ -371,6 +373,7 @@ enum Figure {
     LoadLarge,
     StartUp,
     LaunchEnd,
+    KeyRepeat,
     SourcesLoad,
     OtherLoadSmall,
     OtherLoadLarge,
@@ -495,6 +498,14 @@ std::pair<Run, long long> runKind(const Setup &setup, int kind)
     }
     case Launch:
         return pressLaunch(QStringLiteral("launch"));
+    case KeysPanel:
+    case KeysTree: {
+        // Time per row change.
+        Run run = spawn(setup.quorvane,
+                        {kind == KeysPanel ? QStringLiteral("keys") : QStringLiteral("keys-tree")},
+                        setup.large, "keys");
+        return {run, run.values.value(0) / std::max(1LL, run.values.value(1))};
+    }
     default:
         return pressLaunch(QStringLiteral("forkexec"));
     }
@@ -511,6 +522,7 @@ Measurements measure(const Setup &setup, int rounds)
                                 {Empty, Large, ReadLarge},
                                 {Empty, Bare},
                                 {Launch, ForkExec},
+                                {KeysPanel, KeysTree},
                                 {LauncherFilesAlone, RealGame, ReadSources}};
     if (!setup.other.isEmpty()) {
         groups.append({Empty, Small, OtherEmpty, OtherSmall});
@@ -523,6 +535,10 @@ Measurements measure(const Setup &setup, int rounds)
         std::fprintf(stderr, "\rround %d of %d", round, rounds);
         for (qsizetype g = 0; g < groups.size(); ++g) {
             const qsizetype figure = (g + round) % groups.size();
+            // Ten thousand row changes take seconds and vary little: P5 is
+            // measured in every fifth round and the last, not in round 0.
+            if (figure == KeyRepeat && (round == 0 || (round % 5 != 0 && round != rounds)))
+                continue;
             const QList<int> &group = groups[figure];
             QMap<int, double> now;
             for (qsizetype step = 0; step < group.size(); ++step) {
@@ -551,6 +567,10 @@ Measurements measure(const Setup &setup, int rounds)
             case LaunchEnd:
                 ratio = now[Launch] / now[ForkExec];
                 break;
+            case KeyRepeat:
+                // Not a ratio: the time per row change, in milliseconds.
+                ratio = now[KeysPanel] / 1e6;
+                break;
             case SourcesLoad:
                 ratio = (now[RealGame] - now[LauncherFilesAlone]) / now[ReadSources];
                 break;
@@ -571,10 +591,10 @@ Measurements measure(const Setup &setup, int rounds)
 // medians; the table of medians to standard output.
 void report(const Measurements &m)
 {
-    static const char *const kindNames[]
-            = {"start-empty",  "start-1000",  "start-10000", "read-1000",  "read-10000",
-               "bare-form",    "launch",      "fork-exec",   "start-200",  "start-game",
-               "read-sources", "other-empty", "other-1000",  "other-10000"};
+    static const char *const kindNames[] = {
+            "start-empty",  "start-1000",  "start-10000", "read-1000",  "read-10000", "bare-form",
+            "launch",       "fork-exec",   "keys",        "keys-tree",  "start-200",  "start-game",
+            "read-sources", "other-empty", "other-1000",  "other-10000"};
     for (int kind = 0; kind < KindCount; ++kind) {
         if (m.times.value(kind).isEmpty())
             continue;
@@ -624,8 +644,16 @@ void report(const Measurements &m)
     row(QStringLiteral("P4 peak memory, 10,000 launcher files"), mebibytes(mem(Large)),
         mebibytes(mem(Bare)) + QStringLiteral(" (bare form)"), double(extra) / 1024.0,
         u'+' + mebibytes(extra), 30.0, QStringLiteral("<= +30 MiB"));
+    const double perRow = median(m.figures[KeyRepeat]);
+    row(QStringLiteral("P5 key repeat: a row change, Down held over 10,000 launcher files' rows "
+                       "(%1 changes)")
+                .arg(m.campaigns.value(KeysPanel)),
+        milliseconds(t(KeysPanel)),
+        milliseconds(t(KeysTree)) + QStringLiteral(" (the tree alone, no panel)"), perRow,
+        milliseconds((long long)(perRow * 1e6)), 1000.0 / 60,
+        QStringLiteral("<= 16.7 ms (key repeat at 60/s)"));
     const double sources = median(m.figures[SourcesLoad]);
-    row(QStringLiteral("P5 loading a game's packs and mission files (%1 campaigns shown, %2 of "
+    row(QStringLiteral("P6 loading a game's packs and mission files (%1 campaigns shown, %2 of "
                        "them from launcher files)")
                 .arg(m.campaigns.value(RealGame))
                 .arg(m.campaigns.value(LauncherFilesAlone)),
@@ -635,14 +663,16 @@ void report(const Measurements &m)
                                  "files)"),
         sources, ratio(sources), 1.5, QStringLiteral("<= 1.50x"));
     const long long sourcesExtra = mem(RealGame) - mem(LauncherFilesAlone);
-    row(QStringLiteral("P6 peak memory, a game's packs and mission files"),
+    row(QStringLiteral("P7 peak memory, a game's packs and mission files"),
         mebibytes(mem(RealGame)),
         mebibytes(mem(LauncherFilesAlone)) + QStringLiteral(" (its launcher files alone)"),
         double(sourcesExtra) / 1024.0, u'+' + mebibytes(sourcesExtra), 10.0,
         QStringLiteral("<= +10 MiB"));
     std::printf("\nResults: medians over %d rounds of the ratio within a round; times and"
-                " memory: medians of each side. Start-up without a campaign peaks at %s.\n",
-                m.rounds, qPrintable(mebibytes(mem(Empty))));
+                " memory: medians of each side; P5 over %lld of the rounds, each the mean of its"
+                " row changes. Start-up without a campaign peaks at %s.\n",
+                m.rounds, (long long)m.figures[KeyRepeat].size(),
+                qPrintable(mebibytes(mem(Empty))));
 
     if (!m.withOther)
         return;

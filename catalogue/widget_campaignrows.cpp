@@ -9,3 +9,8 @@ CampaignMode modeOfRow(const QTreeWidgetItem *row)
         row = row->parent();
     return modeOfRowText(row->text(0)).value_or(CampaignMode::Survival);
 }
+
+bool namesMap(const QTreeWidgetItem *row)
+{
+    return !row->text(4).isEmpty();
+}

@@ -20,4 +20,8 @@ inline constexpr int missionRole = Qt::UserRole;
 // as Survival.
 CampaignMode modeOfRow(const QTreeWidgetItem *row);
 
+// Whether a row names a map of its own (column 4): a map row, or a campaign
+// row with one map; a mode row and a campaign row of several maps do not.
+bool namesMap(const QTreeWidgetItem *row);
+
 #endif

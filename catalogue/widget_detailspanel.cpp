@@ -12,6 +12,8 @@
 
 #include <QImageReader>
 
+#include <utility>
+
 // The picture in `path`, its format told by the content, not the name; an
 // empty picture when there is none to read. The file may have changed since
 // it was resolved, so it is opened as a regular file or not at all.
@@ -27,6 +29,13 @@ static QPixmap loadPicture(const QString &path)
 
 void Widget::on_CampaignList_itemClicked(QTreeWidgetItem *item, int)
 {
+    // A click that made the row current has shown it on the press.
+    if (std::exchange(rowShownByPress, nullptr) != item)
+        showRow(item, RowChoice::Click);
+}
+
+void Widget::showRow(QTreeWidgetItem *item, RowChoice choice)
+{
     const QString name = item->text(0);
     if (modeOfRowText(name)) {
         ui->CampaignInformationLabel->setText(
@@ -40,11 +49,16 @@ void Widget::on_CampaignList_itemClicked(QTreeWidgetItem *item, int)
         ui->CampaignInformationLabel->setText(tr("Creator: ") + item->text(1) + u'\n' + tr("URL: ")
                                               + item->text(2));
         const std::optional<QDir> maps = findMapsFolder(gameDir);
-        if (maps)
+        if (maps) {
+            mapsFolderMissingTold = false;
             ui->CampaignImageLabel->setPixmap(
                     loadPicture(resolvePictureFile(*maps, item->text(3))));
-        else
+        } else if (choice == RowChoice::Click || !mapsFolderMissingTold) {
+            // Moving tells once until the folder is back: held, an arrow
+            // key would bring a box on every row.
+            mapsFolderMissingTold = true;
             showError(tr("Incorrect Left 4 Dead folder"));
+        }
     }
 
     // The options the row's mode allows; a choice still allowed stays checked.
@@ -59,4 +73,24 @@ void Widget::on_CampaignList_itemClicked(QTreeWidgetItem *item, int)
     ui->EasyRadioButton->setEnabled(difficultyFree);
     ui->AdvancedRadioButton->setEnabled(difficultyFree);
     ui->ImpossibleRadioButton->setEnabled(difficultyFree);
+    tabToCheckedOptions();
+}
+
+// The panel as at the start, for a current row that nobody chose.
+void Widget::showNoRow()
+{
+    ui->CampaignInformationLabel->clear();
+    ui->CampaignImageLabel->setText(tr("Select a map"));
+    ui->LaunchButton->setEnabled(false);
+}
+
+// Tab enters each option group at its checked button, where the arrow keys
+// go on from. Qt's own stop is the button that last had the focus, which a
+// mode rule may since have unchecked or disabled.
+void Widget::tabToCheckedOptions()
+{
+    for (const QGroupBox *group : {ui->DifficultyGroupBox, ui->CharacterGroupBox}) {
+        for (QRadioButton *option : group->findChildren<QRadioButton *>())
+            option->setFocusPolicy(option->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+    }
 }

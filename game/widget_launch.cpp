@@ -43,7 +43,8 @@ void Widget::on_LaunchButton_clicked()
     QTreeWidgetItem *launchRow = ui->CampaignList->currentItem();
     if (launchRow && launchRow->text(4).isEmpty())
         launchRow = launchRow->child(0);
-    // A mode row without campaigns, made current with the keyboard, has nothing to launch.
+    // No current row, or a mode row without campaigns: nothing to launch. The
+    // button is disabled on both; the slot keeps its guard all the same.
     if (!launchRow)
         return;
 

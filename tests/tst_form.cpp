@@ -13,7 +13,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
-// A stand-in window with the program's two slot names, counting calls, so the
+// A stand-in window with the program's slot names, counting calls, so the
 // form's by-name connections are seen without the program's own behaviour.
 class CountingWindow : public QWidget
 {
@@ -22,8 +22,11 @@ class CountingWindow : public QWidget
 public:
     int itemClicks = 0;
     int launchClicks = 0;
+    int currentChanges = 0;
+    int doubleClicks = 0;
     QTreeWidgetItem *lastItem = nullptr;
     int lastColumn = -1;
+    QTreeWidgetItem *lastCurrent = nullptr;
 
 private slots:
     void on_CampaignList_itemClicked(QTreeWidgetItem *item, int column)
@@ -33,6 +36,16 @@ private slots:
         lastColumn = column;
     }
     void on_LaunchButton_clicked() { ++launchClicks; }
+    void on_CampaignList_currentItemChanged(QTreeWidgetItem *current, QTreeWidgetItem *)
+    {
+        ++currentChanges;
+        lastCurrent = current;
+    }
+    void on_CampaignList_itemDoubleClicked(QTreeWidgetItem *item, int)
+    {
+        ++doubleClicks;
+        lastItem = item;
+    }
 };
 
 class FormTest : public QObject
@@ -335,15 +348,27 @@ void FormTest::connectionsByName()
     host.show();
     QVERIFY(QTest::qWaitForWindowExposed(&host));
 
+    const int currentChanges = host.currentChanges;
     QTreeWidgetItem *versus = f.CampaignList->topLevelItem(1);
     clickRow(f.CampaignList, versus);
     QCOMPARE(host.itemClicks, 1);
     QCOMPARE(host.lastItem, versus);
     QCOMPARE(host.lastColumn, 0);
+    QCOMPARE(host.currentChanges, currentChanges + 1);
+    QCOMPARE(host.lastCurrent, versus);
+
+    QTest::keyClick(f.CampaignList, Qt::Key_Down);
+    QCOMPARE(host.currentChanges, currentChanges + 2);
+    QCOMPARE(host.lastCurrent, f.CampaignList->topLevelItem(2));
+    QCOMPARE(host.itemClicks, 1);
+
+    doubleClickRow(f.CampaignList, versus);
+    QCOMPARE(host.doubleClicks, 1);
+    QCOMPARE(host.lastItem, versus);
 
     QTest::mouseClick(f.LaunchButton, Qt::LeftButton);
     QCOMPARE(host.launchClicks, 1);
-    QCOMPARE(host.itemClicks, 1);
+    QCOMPARE(host.doubleClicks, 1);
 }
 
 QUORVANE_TEST_MAIN(FormTest, nullptr)

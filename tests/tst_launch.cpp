@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QKeySequence>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
@@ -31,7 +33,8 @@ static const QStringList fixedStart
 static const QByteArray quietLauncher = "Quiet Cove\ncooperative\nQ\n\n\nQuiet\nqc_one\n";
 
 // Rows the child adds below the mode rows: a single-map campaign under
-// Cooperative, a campaign of two maps under Versus; Survival stays empty.
+// Cooperative, a campaign of three maps under Versus, the last named like a
+// mode; Survival stays empty.
 static void addRows(QTreeWidget *tree)
 {
     findRow(tree, QStringLiteral("Cooperative"))
@@ -44,45 +47,105 @@ static void addRows(QTreeWidget *tree)
     harbor->addChild(
             new QTreeWidgetItem({"Chapter 2: The Lighthouse", "Tidewater Mappers",
                                  "https://harbor.example", "harbor.jpg", "hr_lighthouse"}));
+    harbor->addChild(new QTreeWidgetItem(
+            {"Cooperative", "Tidewater Mappers", "https://harbor.example", "harbor.jpg", "hr_co"}));
     findRow(tree, QStringLiteral("Versus"))->addChild(harbor);
     tree->expandAll();
 }
 
-// The child mode is a list of steps split by "|": click the row at the first
-// step's path (see findRow); then, for "keys:TEXT", type TEXT into the tree
-// (moving the current row as a user does, with no click) and report the
-// current row; for any other step, click the radio button of that caption.
-// Then Launch is clicked, the child ending with 1 if it is disabled: before,
-// the child reports "launching <milliseconds since the epoch>"; if the press
-// returns, "open" while the window is shown.
+// A style that activates a row on a single click, as some desktops ask.
+class SingleClickStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returned) const override
+    {
+        if (hint == SH_ItemView_ActivateItemOnSingleClick)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
+// The child mode is a list of steps split by "|". The first clicks the row at
+// its path (see findRow), unless empty. Then:
+//   click:PATH    clicks the row at PATH
+//   keys:TEXT     types TEXT into the tree, with no click, and reports the
+//                 current row
+//   key:KEYS      presses KEYS (a key sequence such as "Down" or "Shift+Tab")
+//                 where the keyboard focus is, and reports the current row
+//   double-click  double-clicks the current row
+//   single-click  gives the tree a style that activates rows on one click
+//   press         calls Launch's slot, even with the button disabled
+//   stay          nothing
+//   anything else clicks the radio button of that caption.
+// After the last step, unless it is Return, Enter, Space, a double-click, a
+// press or stay, Launch is clicked, the child ending with 1 if it is disabled; before,
+// the child reports "launching <milliseconds since the epoch>". If the
+// process is still there after the steps, it reports "open" and, if the
+// current row has children, whether it is expanded.
 static int launchAction(const QString &mode, Widget &window)
 {
 #ifdef Q_OS_UNIX
     reportToParent(QStringLiteral("session %1").arg(::getsid(0)));
 #endif
+    // Keys go where the focus is, in the active window.
+    if (!QTest::qWaitForWindowActive(&window))
+        qFatal("the window did not become active");
     auto *tree = window.findChild<QTreeWidget *>(QStringLiteral("CampaignList"));
+    auto *launch = window.findChild<QPushButton *>(QStringLiteral("LaunchButton"));
     addRows(tree);
+    const auto reportCurrent = [tree] {
+        reportToParent(QStringLiteral("current: ")
+                       + (tree->currentItem() ? tree->currentItem()->text(0) : QString()));
+    };
     const QStringList steps = mode.split(u'|');
-    clickRow(tree, findRow(tree, steps.first()));
+    if (!steps.first().isEmpty())
+        clickRow(tree, findRow(tree, steps.first()));
+    SingleClickStyle singleClick;
     for (const QString &step : steps.mid(1)) {
-        if (step.startsWith(u"keys:")) {
+        if (step.startsWith(u"click:")) {
+            clickRow(tree, findRow(tree, step.mid(6)));
+        } else if (step.startsWith(u"keys:")) {
             QTest::keyClicks(tree, step.mid(5));
-            reportToParent(QStringLiteral("current: ") + tree->currentItem()->text(0));
-        } else {
+            reportCurrent();
+        } else if (step.startsWith(u"key:")) {
+            const QKeyCombination key = QKeySequence(step.mid(4))[0];
+            if (step.endsWith(u"Return") || step.endsWith(u"Enter") || step.endsWith(u"Space"))
+                reportToParent(
+                        QStringLiteral("launching %1").arg(QDateTime::currentMSecsSinceEpoch()));
+            QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
+            reportCurrent();
+        } else if (step == u"double-click") {
+            reportToParent(QStringLiteral("launching %1").arg(QDateTime::currentMSecsSinceEpoch()));
+            doubleClickRow(tree, tree->currentItem());
+        } else if (step == u"single-click") {
+            tree->setStyle(&singleClick);
+        } else if (step == u"press") {
+            reportToParent(QStringLiteral("launching %1").arg(QDateTime::currentMSecsSinceEpoch()));
+            QMetaObject::invokeMethod(&window, "on_LaunchButton_clicked");
+        } else if (step != u"stay") {
             QTest::mouseClick(
                     window.findChild<QRadioButton *>(step + QStringLiteral("RadioButton")),
                     Qt::LeftButton);
         }
     }
-    auto *launch = window.findChild<QPushButton *>(QStringLiteral("LaunchButton"));
-    if (!launch->isEnabled()) {
-        reportToParent(QStringLiteral("Launch is disabled"));
-        return 1;
+    static const QRegularExpression ending(
+            QStringLiteral("^(key:.*(Return|Enter|Space)|double-click|press|stay)$"));
+    if (!ending.match(steps.last()).hasMatch()) {
+        if (!launch->isEnabled()) {
+            reportToParent(QStringLiteral("Launch is disabled"));
+            return 1;
+        }
+        reportToParent(QStringLiteral("launching %1").arg(QDateTime::currentMSecsSinceEpoch()));
+        QTest::mouseClick(launch, Qt::LeftButton);
     }
-    reportToParent(QStringLiteral("launching %1").arg(QDateTime::currentMSecsSinceEpoch()));
-    QTest::mouseClick(launch, Qt::LeftButton);
-    if (window.isVisible())
+    if (window.isVisible()) {
         reportToParent(QStringLiteral("open"));
+        const QTreeWidgetItem *current = tree->currentItem();
+        if (current && current->childCount() > 0)
+            reportToParent(current->isExpanded() ? QStringLiteral("expanded")
+                                                 : QStringLiteral("collapsed"));
+    }
     return 0;
 }
 
@@ -140,6 +203,8 @@ private slots:
     void gameOutlivesUs();
     void missingGameEndsAtOnce();
     void noLaunchRowStartsNothing();
+    void rowsWithoutAMapOpenAndClose_data();
+    void rowsWithoutAMapOpenAndClose();
     void isWindowsProgram_data();
     void isWindowsProgram();
     void steamCall_data();
@@ -255,14 +320,51 @@ void LaunchTest::launchesTheRow_data()
             << "Cooperative/Lone Pier|Advanced|Zoey"
             << QStringList {"+z_difficulty", "hard",    "+mp_gamemode",  "coop",
                             "+map",          "mymap01", "+team_desired", "Survivor Zoey"};
-    // One step down only, whatever the first child holds.
-    QTest::newRow("mode row made current with the keyboard")
-            << "Cooperative/Lone Pier|keys:Versus"
+    // One step down only, whatever the first child holds. Launch is disabled
+    // on a mode row; its slot still takes the first child.
+    QTest::newRow("mode row current, the slot called")
+            << "Cooperative/Lone Pier|keys:Versus|press"
             << QStringList {"+z_difficulty", "normal", "+mp_gamemode", "versus", "+map", ""};
     QTest::newRow("campaign row of two maps")
             << "Versus/Harbor Run|Normal|Random"
             << QStringList {"+z_difficulty", "normal", "+mp_gamemode",
                             "versus",        "+map",   "hr_docks"};
+    // The rows moved onto apply their rules: Versus plays on Normal.
+    QTest::newRow("arrow keys from a Cooperative campaign on Impossible to a Versus one")
+            << "Cooperative/Lone Pier|Impossible|key:Shift+Tab|key:Down|key:Down"
+            << QStringList {"+z_difficulty", "normal", "+mp_gamemode",
+                            "versus",        "+map",   "hr_docks"};
+    QTest::newRow("Enter on a map row") << "Versus/Harbor Run|key:Down|key:Down|key:Return"
+                                        << QStringList {"+z_difficulty", "normal", "+mp_gamemode",
+                                                        "versus",        "+map",   "hr_lighthouse"};
+    QTest::newRow("keypad Enter on a single-map campaign row, from the start")
+            << "|key:Down|key:Down|key:Enter"
+            << QStringList {"+z_difficulty", "normal", "+mp_gamemode", "coop", "+map", "mymap01"};
+    QTest::newRow("double-click on a map row")
+            << "Versus/Harbor Run/Chapter 2: The Lighthouse|Infected|double-click"
+            << QStringList {"+z_difficulty", "normal",        "+mp_gamemode",  "versus",
+                            "+map",          "hr_lighthouse", "+team_desired", "Infected"};
+    QTest::newRow("double-click on a single-map campaign row")
+            << "Cooperative/Lone Pier|Advanced|Zoey|double-click"
+            << QStringList {"+z_difficulty", "hard",    "+mp_gamemode",  "coop",
+                            "+map",          "mymap01", "+team_desired", "Survivor Zoey"};
+    QTest::newRow("double-click, in a style that activates on one click")
+            << "|single-click|click:Versus/Harbor Run/Chapter 1: The Docks|double-click"
+            << QStringList {"+z_difficulty", "normal", "+mp_gamemode",
+                            "versus",        "+map",   "hr_docks"};
+    // Keys alone: Tab enters each option group at its checked button, arrow
+    // keys move and check, Return or Space presses Launch.
+    QTest::newRow("keyboard alone, Return on Launch")
+            << "|key:Down|key:Down|key:Tab|key:Up|key:Right|key:Tab|key:Down|key:Down|key:Right|"
+               "key:Tab|key:Return"
+            << QStringList {"+z_difficulty", "hard",    "+mp_gamemode",  "coop",
+                            "+map",          "mymap01", "+team_desired", "Survivor Zoey"};
+    QTest::newRow("keyboard alone, Space on Launch, back with Shift+Tab")
+            << "|key:End|key:Up|key:Up|key:Tab|key:Tab|key:Right|key:Tab|key:Shift+Tab|key:Shift+"
+               "Tab|"
+               "key:Tab|key:Tab|key:Space"
+            << QStringList {"+z_difficulty", "normal",        "+mp_gamemode",  "versus",
+                            "+map",          "hr_lighthouse", "+team_desired", "Infected"};
 }
 
 void LaunchTest::launchesTheRow()
@@ -407,14 +509,58 @@ void LaunchTest::noLaunchRowStartsNothing()
 {
     GameFolder game;
     game.writeMapsFile(QStringLiteral("quiet.launcher"), quietLauncher);
+    // Launch is disabled there; its slot is called all the same.
     const ChildRun run
-            = runChild(QStringLiteral("Cooperative/Lone Pier|keys:Survival"), game.path());
+            = runChild(QStringLiteral("Cooperative/Lone Pier|keys:Survival|press"), game.path());
     QVERIFY(run.finished);
     QVERIFY(!run.crashed);
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(boxes(run), QStringList());
     QVERIFY(run.lines.contains(QStringLiteral("current: Survival")));
     QVERIFY2(run.lines.contains(QStringLiteral("open")), "the window was gone after the press");
+    QCOMPARE(game.waitForRecord(300), std::nullopt);
+}
+
+void LaunchTest::rowsWithoutAMapOpenAndClose_data()
+{
+    QTest::addColumn<QString>("mode");
+    // Of the current row afterwards, if it has children.
+    QTest::addColumn<QString>("expansion");
+    // The child's rows start expanded.
+    QTest::newRow("Enter on a campaign of two maps") << "Versus/Harbor Run|key:Return"
+                                                     << "collapsed";
+    QTest::newRow("Enter twice on it") << "Versus/Harbor Run|key:Return|key:Return"
+                                       << "expanded";
+    QTest::newRow("Enter on a mode row") << "Cooperative|key:Return"
+                                         << "collapsed";
+    QTest::newRow("double-click on a campaign of two maps") << "Versus/Harbor Run|double-click"
+                                                            << "collapsed";
+    QTest::newRow("double-click on a mode row") << "Versus|double-click"
+                                                << "collapsed";
+    QTest::newRow("a click, in a style that activates on one click")
+            << "|single-click|click:Versus/Harbor Run/Chapter 1: The Docks|stay" << QString();
+    // Shown as a mode row, with Launch disabled.
+    QTest::newRow("Enter on a map row named like a mode")
+            << "Versus/Harbor Run/Chapter 2: The Lighthouse|key:Down|key:Return" << QString();
+}
+
+// Enter and a double-click start nothing on a row without a map of its own,
+// and open or close it as the tree does.
+void LaunchTest::rowsWithoutAMapOpenAndClose()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, expansion);
+    GameFolder game;
+    game.writeMapsFile(QStringLiteral("quiet.launcher"), quietLauncher);
+    const ChildRun run = runChild(mode, game.path());
+    QVERIFY(run.finished);
+    QVERIFY(!run.crashed);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(boxes(run), QStringList());
+    QVERIFY2(run.lines.contains(QStringLiteral("open")), "the window was gone");
+    const QStringList expansions
+            = run.lines.filter(QRegularExpression(QStringLiteral("^(expanded|collapsed)$")));
+    QCOMPARE(expansions, expansion.isEmpty() ? QStringList() : QStringList(expansion));
     QCOMPARE(game.waitForRecord(300), std::nullopt);
 }
 

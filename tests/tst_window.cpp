@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "programicon.h"
 #include "testsupport.h"
 #include "widget.h"
 
@@ -20,7 +21,10 @@ class WindowTest : public QObject
 private slots:
     void init();
     void initialState();
+    void metaObject_data();
     void metaObject();
+    void programIcon_data();
+    void programIcon();
     void closingEndsTheEventLoopWithZero();
     void imageFormats_data();
     void imageFormats();
@@ -73,31 +77,69 @@ void WindowTest::initialState()
     QVERIFY(catcher.boxes().isEmpty());
 }
 
+void WindowTest::metaObject_data()
+{
+    QTest::addColumn<QByteArray>("signature");
+    QTest::addColumn<QList<QByteArray>>("parameterNames");
+    // The first two as they always were; the tree's current row and its
+    // double-click came after.
+    QTest::newRow("0") << QByteArray("on_CampaignList_itemClicked(QTreeWidgetItem*,int)")
+                       << QList<QByteArray>({"item", "column"});
+    QTest::newRow("1") << QByteArray("on_LaunchButton_clicked()") << QList<QByteArray>();
+    QTest::newRow("2") << QByteArray("on_CampaignList_currentItemChanged(QTreeWidgetItem*,"
+                                     "QTreeWidgetItem*)")
+                       << QList<QByteArray>({"current", "previous"});
+    QTest::newRow("3") << QByteArray("on_CampaignList_itemDoubleClicked(QTreeWidgetItem*,int)")
+                       << QList<QByteArray>({"item", "column"});
+}
+
 void WindowTest::metaObject()
 {
+    QFETCH(QByteArray, signature);
+    QFETCH(QList<QByteArray>, parameterNames);
     const QMetaObject &meta = Widget::staticMetaObject;
     QCOMPARE(meta.className(), "Widget");
     QCOMPARE(meta.superClass(), &QWidget::staticMetaObject);
-    QCOMPARE(meta.methodCount() - meta.methodOffset(), 2);
+    QCOMPARE(meta.methodCount() - meta.methodOffset(), 4);
 
-    const QMetaMethod clicked = meta.method(meta.methodOffset());
-    QCOMPARE(clicked.methodSignature(),
-             QByteArray("on_CampaignList_itemClicked(QTreeWidgetItem*,int)"));
-    QCOMPARE(clicked.methodType(), QMetaMethod::Slot);
-    QCOMPARE(clicked.access(), QMetaMethod::Private);
-    QCOMPARE(clicked.parameterNames(), QList<QByteArray>({"item", "column"}));
-    QCOMPARE(clicked.returnType(), int(QMetaType::Void));
-
-    const QMetaMethod launch = meta.method(meta.methodOffset() + 1);
-    QCOMPARE(launch.methodSignature(), QByteArray("on_LaunchButton_clicked()"));
-    QCOMPARE(launch.methodType(), QMetaMethod::Slot);
-    QCOMPARE(launch.access(), QMetaMethod::Private);
-    QCOMPARE(launch.returnType(), int(QMetaType::Void));
+    const QMetaMethod slot
+            = meta.method(meta.methodOffset() + QByteArray(QTest::currentDataTag()).toInt());
+    QCOMPARE(slot.methodSignature(), signature);
+    QCOMPARE(slot.methodType(), QMetaMethod::Slot);
+    QCOMPARE(slot.access(), QMetaMethod::Private);
+    QCOMPARE(slot.parameterNames(), parameterNames);
+    QCOMPARE(slot.returnType(), int(QMetaType::Void));
 
     QCOMPARE(meta.propertyCount(), meta.propertyOffset());
     QCOMPARE(meta.enumeratorCount(), meta.enumeratorOffset());
     QCOMPARE(meta.classInfoCount(), meta.classInfoOffset());
     QCOMPARE(meta.constructorCount(), 0);
+}
+
+// The icon built into the program: its tile's colour at every size a window
+// system asks for, whether Qt draws it from the SVG or from a rendering.
+void WindowTest::programIcon_data()
+{
+    QTest::addColumn<int>("size");
+    for (const int size : {16, 22, 32, 48, 64, 128, 256})
+        QTest::addRow("%d", size) << size;
+}
+
+void WindowTest::programIcon()
+{
+    QFETCH(int, size);
+    const QIcon icon = ::programIcon();
+    QVERIFY(!icon.isNull());
+    const QImage picture = icon.pixmap(QSize(size, size)).toImage();
+    QCOMPARE(picture.size(), QSize(size, size));
+    // In the tile's darker lower half, clear of the drawing and inside the
+    // rounded corner: #1c2e44.
+    const QColor tile = picture.pixelColor(size * 3 / 16, size * 7 / 8);
+    QVERIFY2(qAbs(tile.red() - 0x1c) < 8 && qAbs(tile.green() - 0x2e) < 8
+                     && qAbs(tile.blue() - 0x44) < 8,
+             qPrintable(tile.name()));
+    // Outside the tile: transparent.
+    QCOMPARE(picture.pixelColor(0, 0).alpha(), 0);
 }
 
 void WindowTest::closingEndsTheEventLoopWithZero()

@@ -227,6 +227,7 @@ class RealWindowTest : public QObject
 private slots:
     void launchFromTheWindow_data();
     void launchFromTheWindow();
+    void keyboardAlone();
     void launchAChapterOfTheDemosAddon();
     void noGameShowsOnlyTheError();
 };
@@ -257,6 +258,13 @@ void RealWindowTest::launchFromTheWindow()
     QVERIFY(info);
     QVERIFY2(info->contains("  Width: 669\n") && info->contains("  Height: 631\n"),
              info->constData());
+    // The program's icon, for a title bar and a task switcher.
+    const std::optional<QByteArray> icon
+            = xTool(QStringLiteral("xprop"),
+                    {QStringLiteral("-id"), real.window, QStringLiteral("_NET_WM_ICON")});
+    QVERIFY(icon);
+    QVERIFY2(icon->startsWith("_NET_WM_ICON(CARDINAL) =") && icon->contains("Icon (32 x 32)"),
+             icon->left(200).constData());
 
     const QImage shot = paintedScreenshot(real.window);
     QVERIFY2(!shot.isNull(), "the window stayed blank");
@@ -310,6 +318,57 @@ void RealWindowTest::launchFromTheWindow()
     QCOMPARE(session.size(), 2);
     QCOMPARE(session.at(0), session.at(1));
     QCOMPARE(recorded->mid(2), QStringList({"-applaunch", "500"}) + arguments);
+}
+
+// The launch of launchFromTheWindow with key presses alone, sent where the X
+// focus is: a campaign's second map, Advanced, Zoey, then Return on Launch.
+void RealWindowTest::keyboardAlone()
+{
+    GameFolder game;
+    writeCampaigns(game);
+    RealWindow real(game.path());
+    QVERIFY2(!real.waitUntilShown().isEmpty(), real.output().constData());
+    // No window manager runs on this display to give the new window the
+    // focus: do as one does.
+    QVERIFY(xTool(QStringLiteral("xdotool"),
+                  {QStringLiteral("windowfocus"), QStringLiteral("--sync"), real.window}));
+    QVERIFY(!paintedScreenshot(real.window).isNull());
+    const auto keys = [](const char *sequence) {
+        return xTool(QStringLiteral("xdotool"),
+                     QStringList({QStringLiteral("key"), QStringLiteral("--delay"),
+                                  QStringLiteral("40")})
+                             + QString::fromLatin1(sequence).split(u' '))
+                .has_value();
+    };
+    // From the tree, which has the focus: open Cooperative, down to Harbor
+    // Run, open it, down to its second chapter; Tab into the difficulty
+    // group at Normal, up to Easy and right to Advanced; Tab into the
+    // character group at Random, down twice to Louis and right to Zoey.
+    QVERIFY(keys("Right Down Right Down Down Tab Up Right Tab Down Down Right"));
+
+    // Launch, reached with Tab, is drawn otherwise.
+    const QWidget *launch
+            = real.reference()->findChild<QPushButton *>(QStringLiteral("LaunchButton"));
+    const QRect button = launch->geometry();
+    const QImage before = paintedScreenshot(real.window);
+    QVERIFY(!before.isNull());
+    QVERIFY(keys("Tab"));
+    const bool marked = waitFor([&] {
+        const QImage now = screenshot(real.window);
+        return !now.isNull() && now.copy(button) != before.copy(button);
+    });
+    QVERIFY2(marked, "Launch looks the same with the keyboard focus");
+    QVERIFY(keys("Return"));
+
+    QVERIFY2(real.program.waitForFinished(5000), real.output().constData());
+    QCOMPARE(real.program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(real.program.exitCode(), 0);
+    const std::optional<QStringList> recorded = game.waitForRecord();
+    QVERIFY2(recorded, "the game did not start");
+    QCOMPARE(*recorded,
+             QStringList({"-game", "left4dead", "-console", "-novid", "+mp_disable_autokick", "1",
+                          "+z_difficulty", "hard", "+mp_gamemode", "coop", "+map", "hr_lighthouse",
+                          "+team_desired", "Survivor Zoey"}));
 }
 
 // The demo's left4dead folder beside the stand-in game: a chapter of its

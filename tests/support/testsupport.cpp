@@ -73,6 +73,15 @@ void clickRow(QTreeWidget *tree, QTreeWidgetItem *item)
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rowTextPoint(tree, item));
 }
 
+void doubleClickRow(QTreeWidget *tree, QTreeWidgetItem *item)
+{
+    const QPoint point = rowTextPoint(tree, item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, point);
+    QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, point);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, point);
+    QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, point);
+}
+
 QTreeWidgetItem *findRow(const QTreeWidget *tree, const QString &path)
 {
     QTreeWidgetItem *row = tree->invisibleRootItem();

@@ -60,6 +60,10 @@ QPoint rowTextPoint(QTreeWidget *tree, QTreeWidgetItem *item);
 // Clicks a row of the tree as a user does, at rowTextPoint.
 void clickRow(QTreeWidget *tree, QTreeWidgetItem *item);
 
+// Double-clicks a row there, in the events Qt gives a widget for it: press,
+// release, press, double-click, release.
+void doubleClickRow(QTreeWidget *tree, QTreeWidgetItem *item);
+
 // The row reached from the top level by column-0 texts, such as
 // "Versus/Harbor Run/Chapter 1"; the first match at each level. Null if none.
 QTreeWidgetItem *findRow(const QTreeWidget *tree, const QString &path);

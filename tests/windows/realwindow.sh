@@ -4,7 +4,8 @@
 # The built program under Wine on the windows platform, as a user meets it, on
 # the X display of on-xvfb.sh: its window found by its title and measured, a
 # screenshot saved to SCREENSHOT and checked not blank, then a row, two options
-# and Launch clicked with xdotool, and the stand-in game's record checked. The
+# and Launch clicked with xdotool, and the stand-in game's record checked; then
+# the same choices made with keys alone. The
 # REFERENCE program (Windows) prepares the game folder and says where to click;
 # the X tools run here, on the Linux side. Every wait is bounded.
 set -eu
@@ -85,4 +86,25 @@ started=
 [ "$status" -eq 0 ] || fail "Quorvane ended with status $status"
 poll 10 test -f "$game/left4dead-arguments.txt" || fail "the game did not start"
 timeout 60 "$wine" "$reference" verify "$game" || fail "the game's record differs"
-echo "realwindow.sh: window 669x631 shown, screenshot $screenshot, launch recorded as expected"
+
+# The same with key presses alone, sent where the X focus is: a campaign's
+# second map, Advanced and Zoey chosen, Return on Launch. No window manager
+# runs on this display to give the new window the focus: do as one does.
+rm -f "$game/left4dead-arguments.txt" "$game/left4dead-started.txt"
+(cd "$game" && exec "$wine" "$program") >"$game/program.log" 2>&1 &
+started=$!
+poll 60 found_window || fail "no window titled Quorvane for the keys"
+poll 30 shoot "$game/keys-start.png" || fail "the window stays blank for the keys"
+xdotool windowfocus --sync "$window"
+# Cooperative opened, down past Harbor Run to Tide Lines, opened, down to its
+# second map; Tab to Normal, up to Easy, right to Advanced; Tab to Random,
+# down to Bill and Louis, right to Zoey; Tab to Launch.
+xdotool key --delay 100 Right Down Down Right Down Down Tab Up Right Tab Down Down Right Tab Return
+poll 30 ended || fail "Quorvane did not end after Return on Launch"
+status=0
+wait "$started" || status=$?
+started=
+[ "$status" -eq 0 ] || fail "Quorvane ended with status $status after the keys"
+poll 10 test -f "$game/left4dead-arguments.txt" || fail "the game did not start from the keys"
+timeout 60 "$wine" "$reference" verify-keys "$game" || fail "the game's record differs after the keys"
+echo "realwindow.sh: window 669x631 shown, screenshot $screenshot, launches by mouse and by keys recorded as expected"

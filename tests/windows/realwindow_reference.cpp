@@ -7,6 +7,9 @@
 //                   "STEP X Y" in window coordinates, clicking it in turn
 //   verify FOLDER   compares what the stand-in game recorded in FOLDER with
 //                   the launch of those clicks; exit status 0 when it matches
+//   verify-keys FOLDER
+//                   the same for the launch that realwindow.sh makes with keys:
+//                   Tide Lines' second map, Advanced, Zoey
 
 #include "testsupport.h"
 #include "widget.h"
@@ -23,6 +26,7 @@
 
 static const QString campaignRow = QStringLiteral("Cooperative/Harbor Run");
 static const QByteArray mapName = "+hr docks \\\"night\\\" end";
+static const QByteArray secondMapName = "tl beacon two";
 
 static void writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -46,6 +50,10 @@ static int prepare(const QString &folder)
               "Harbor Run\ncooperative\nTidewater Mappers\nhttps://harbor.example\nharbor.png\n"
               "Night Docks\n"
                       + mapName + '\n');
+    writeFile(folder + QStringLiteral("/left4dead/maps/tide.launcher"),
+              "Tide Lines\ncooperative\nShore Crew\nhttps://tide.example\nharbor.png\n"
+              "Tide 1: Shore\ntl_shore\nTide 2: Beacon\n"
+                      + secondMapName + '\n');
     writeFile(folder + QStringLiteral("/left4dead/maps/siege.launcher"),
               "Bay Siege\nversus\nQuay Crew\nhttps://siege.example\nharbor.png\nSiege\nbs_siege\n");
     writeFile(folder + QStringLiteral("/left4dead/maps/harbor.png"), pictureBytes(QSize(360, 240)));
@@ -93,7 +101,8 @@ static QStringList recordLines(const QString &path)
     return QString::fromUtf8(file.readAll()).split(u'\n');
 }
 
-static int verify(const QString &folder)
+// Both launches: Advanced and Zoey in Cooperative, on `map`.
+static int verify(const QString &folder, const QByteArray &map)
 {
     const QStringList expected = {"-game",
                                   "left4dead",
@@ -106,7 +115,7 @@ static int verify(const QString &folder)
                                   "+mp_gamemode",
                                   "coop",
                                   "+map",
-                                  QString::fromUtf8(mapName),
+                                  QString::fromUtf8(map),
                                   "+team_desired",
                                   "Survivor Zoey",
                                   ""};
@@ -137,7 +146,9 @@ int main(int argc, char *argv[])
     if (arguments.size() == 3 && arguments.at(1) == u"prepare")
         return prepare(arguments.at(2));
     if (arguments.size() == 3 && arguments.at(1) == u"verify")
-        return verify(arguments.at(2));
-    std::fputs("usage: realwindow_reference prepare|verify FOLDER\n", stderr);
+        return verify(arguments.at(2), mapName);
+    if (arguments.size() == 3 && arguments.at(1) == u"verify-keys")
+        return verify(arguments.at(2), secondMapName);
+    std::fputs("usage: realwindow_reference prepare|verify|verify-keys FOLDER\n", stderr);
     return 2;
 }
