@@ -7,14 +7,15 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
-#include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <numeric>
 #include <optional>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -321,24 +322,40 @@ GameContent readGameContent(const QDir &gameDir, PackEntries entries)
 
     // Each source is read on its own, so several are read at once: the work
     // of a pack is mostly its directory's parsing, which gains nothing from
-    // waiting for another pack's reads. The threads end with the pool, here.
+    // waiting for another pack's reads. The threads end here.
     {
-        QThreadPool pool;
-        pool.setMaxThreadCount(qBound(1, QThread::idealThreadCount(), 8));
-        // Detached here, so that each thread writes its own source only.
+        // Detached here, so that each thread writes its own sources only.
         MissionSource *const all = sources.data();
-        for (qsizetype i = 0; i < sources.size(); ++i) {
-            MissionSource *const source = all + i;
-            if (!source->found)
-                continue;
-            pool.start([source, entries] {
-                if (source->kind == MissionSourceKind::GameFolder)
-                    readMissionsFolder(*source);
+        const qsizetype count = sources.size();
+        std::atomic<qsizetype> next {0};
+        const auto work = [&] {
+            for (qsizetype i; (i = next++) < count;) {
+                MissionSource &source = all[i];
+                if (!source.found)
+                    continue;
+                if (source.kind == MissionSourceKind::GameFolder)
+                    readMissionsFolder(source);
                 else
-                    readPack(*source, entries);
-            });
-        }
-        pool.waitForDone();
+                    readPack(source, entries);
+            }
+        };
+        // At most eight threads, this one among them. Not on Windows: there
+        // (under Wine, where the tests run it) Qt's files opened in threads
+        // of their own made the process crash, or with Qt's thread pool hang
+        // at its end once the game was started.
+#ifdef Q_OS_WIN
+        const qsizetype helpers = 0;
+#else
+        const qsizetype cores = qsizetype(std::thread::hardware_concurrency());
+        const qsizetype helpers = std::clamp<qsizetype>(std::min(count, cores) - 1, 0, 7);
+#endif
+        std::vector<std::thread> threads;
+        threads.reserve(size_t(helpers));
+        for (qsizetype i = 0; i < helpers; ++i)
+            threads.emplace_back(work);
+        work();
+        for (std::thread &thread : threads)
+            thread.join();
     }
 
     // The game finds a path once along its search path: a mission file of
