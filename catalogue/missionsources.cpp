@@ -9,13 +9,10 @@
 #include <QSet>
 
 #include <algorithm>
-#include <atomic>
 #include <functional>
 #include <numeric>
 #include <optional>
-#include <thread>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -63,6 +60,20 @@ MissionRejection sizeRejection(qint64 size)
     rejected.rule = MissionRule::SizeLimit;
     rejected.size = size;
     return rejected;
+}
+
+// Whether `name` is a numbered archive <stem>_NNN.vpk of a pack in parts
+// whose <stem>_dir.vpk lies beside it: a part of that add-on, no pack of its
+// own.
+bool isNumberedArchive(const QString &name, const QStringList &stems)
+{
+    const QString base = name.chopped(4); // without ".vpk"
+    const qsizetype underscore = base.lastIndexOf(u'_');
+    const QStringView number = QStringView(base).sliced(underscore + 1);
+    return underscore > 0 && number.size() >= 3
+            && std::all_of(number.begin(), number.end(),
+                           [](QChar c) { return c >= u'0' && c <= u'9'; })
+            && stems.contains(base.first(underscore).toCaseFolded());
 }
 
 // Whether a pack's entry is a mission file: missions/<name>.txt.
@@ -309,7 +320,14 @@ GameContent readGameContent(const QDir &gameDir, PackEntries entries)
                 = QDir(content.addonsFolder, QStringLiteral("*.vpk"), QDir::NoSort, QDir::Files)
                           .entryList();
         std::sort(names.begin(), names.end(), namedBefore);
+        QStringList stems; // of the packs in parts, <stem>_dir.vpk, letter case folded
         for (const QString &name : std::as_const(names)) {
+            if (name.endsWith(QLatin1String("_dir.vpk"), Qt::CaseInsensitive))
+                stems.append(name.chopped(8).toCaseFolded());
+        }
+        for (const QString &name : std::as_const(names)) {
+            if (isNumberedArchive(name, stems))
+                continue;
             MissionSource source;
             source.kind = MissionSourceKind::AddonPack;
             source.path = content.addonsFolder + u'/' + name;
@@ -320,42 +338,15 @@ GameContent readGameContent(const QDir &gameDir, PackEntries entries)
         }
     }
 
-    // Each source is read on its own, so several are read at once: the work
-    // of a pack is mostly its directory's parsing, which gains nothing from
-    // waiting for another pack's reads. The threads end here.
-    {
-        // Detached here, so that each thread writes its own sources only.
-        MissionSource *const all = sources.data();
-        const qsizetype count = sources.size();
-        std::atomic<qsizetype> next {0};
-        const auto work = [&] {
-            for (qsizetype i; (i = next++) < count;) {
-                MissionSource &source = all[i];
-                if (!source.found)
-                    continue;
-                if (source.kind == MissionSourceKind::GameFolder)
-                    readMissionsFolder(source);
-                else
-                    readPack(source, entries);
-            }
-        };
-        // At most eight threads, this one among them. Not on Windows: there
-        // (under Wine, where the tests run it) Qt's files opened in threads
-        // of their own made the process crash, or with Qt's thread pool hang
-        // at its end once the game was started.
-#ifdef Q_OS_WIN
-        const qsizetype helpers = 0;
-#else
-        const qsizetype cores = qsizetype(std::thread::hardware_concurrency());
-        const qsizetype helpers = std::clamp<qsizetype>(std::min(count, cores) - 1, 0, 7);
-#endif
-        std::vector<std::thread> threads;
-        threads.reserve(size_t(helpers));
-        for (qsizetype i = 0; i < helpers; ++i)
-            threads.emplace_back(work);
-        work();
-        for (std::thread &thread : threads)
-            thread.join();
+    // One after another: on several threads the bench's game folder read no
+    // faster, and under Wine the process then crashed or hung at its end.
+    for (MissionSource &source : sources) {
+        if (!source.found)
+            continue;
+        if (source.kind == MissionSourceKind::GameFolder)
+            readMissionsFolder(source);
+        else
+            readPack(source, entries);
     }
 
     // The game finds a path once along its search path: a mission file of

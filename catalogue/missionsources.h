@@ -18,7 +18,8 @@
 //   pak01_dir.vpk (their data in the numbered archives pak01_000.vpk, ...
 //   beside it), then its loose missions/*.txt: the game's own campaigns;
 // - every pack left4dead/addons/*.vpk: the add-ons, one campaign each as a
-//   rule, several in a collection.
+//   rule, several in a collection; a pack in parts, <stem>_dir.vpk with its
+//   numbered archives <stem>_000.vpk, ..., is one.
 //
 // Names of folders and files are matched regardless of letter case, as the
 // game on Windows matches them. The pages document no file in which

@@ -8,6 +8,7 @@
 #include "missionsupport.h"
 #include "vpkpack.h"
 
+#include <QFileInfo>
 #include <QTest>
 
 // The campaigns of the game folder as "title (file)".
@@ -27,6 +28,7 @@ private slots:
     void namesIgnoreLetterCase();
     void gameCopiesReadOnce();
     void missionFilesPerSourceAreBounded();
+    void anAddonInParts();
     void englishTextsFirstFound_data();
     void englishTextsFirstFound();
     void contentFoldersOutsideAreNotRead();
@@ -124,6 +126,31 @@ void MissionSourcesTest::missionFilesPerSourceAreBounded()
         ++read;
     }
     QCOMPARE(read, 2);
+}
+
+// An add-on in parts is one pack: its numbered archives are read as its
+// data, not as packs of their own; a pack named like an archive without its
+// _dir file is one.
+void MissionSourcesTest::anAddonInParts()
+{
+    const GameFolder game;
+    const QString addons = game.path() + QStringLiteral("/left4dead/addons");
+    QDir().mkpath(addons);
+    writeVpkPack(addons, QStringLiteral("Big"),
+                 vpkPackBytes({{"missions/big.txt", missionText("Big", "coop=b1", "Big"), 0, 0},
+                               {"maps/b1.bsp", "a map", 0, 1}}),
+                 true);
+    writeFileAt(addons + QStringLiteral("/lone_000.vpk"),
+                vpkPack({{"missions/lone.txt", missionText("Lone", "coop=l1", "Lone")}}));
+    const GameContent content = readGameContent(QDir(game.path()));
+    QStringList packs;
+    for (const MissionSource &source : content.sources) {
+        if (source.kind == MissionSourceKind::AddonPack)
+            packs.append(QFileInfo(source.path).fileName());
+    }
+    QCOMPARE(packs, QStringList({"Big_dir.vpk", "lone_000.vpk"}));
+    QCOMPARE(campaigns(content),
+             QStringList({"Big (missions/big.txt)", "Lone (missions/lone.txt)"}));
 }
 
 void MissionSourcesTest::englishTextsFirstFound_data()
