@@ -7,8 +7,13 @@
 #                   the Windows build's tests (as `windows`)
 #   ./dev.sh windows
 #                   install what is missing, build Qt for Windows once
-#                   (build/windows/qt), cross-build Quorvane and its zip
-#                   (build/windows/release), run its tests under Wine
+#                   (build/windows/qt), cross-build Quorvane, its zip and its
+#                   installer (build/windows/release), run its tests under Wine
+#   ./dev.sh package
+#                   install what is missing, make every package (Debian, the
+#                   portable Linux archive, the Windows zip and installer)
+#                   into build/packages and test each (packaging/make-packages.sh);
+#                   `test` does too
 #   ./dev.sh fuzz [SECONDS]
 #                   build the libFuzzer targets with clang (build/fuzz) and run
 #                   each for SECONDS (default 600), both at once; `test` runs
@@ -19,6 +24,9 @@
 #   ./dev.sh screenshot
 #                   install what is missing, build, take docs/screenshot.png of
 #                   Quorvane on demo/ in a real window on a private X display
+#   ./dev.sh stress [RUNS]
+#                   the whole `test` RUNS times (default 10) with every core
+#                   kept busy; per-suite pass counts (tests/stress.sh)
 #   ./dev.sh format install what is missing, format every C++ file in place
 #                   (clang-format 14, .clang-format); `test` checks the format,
 #                   and that every source file starts with its licence tag
@@ -31,7 +39,7 @@ jobs=$(nproc)
 
 packages=(
   cmake ninja-build g++ clang libclang-rt-dev clang-format-14
-  qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libqt6svg6 libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libqt6svg6 libgl-dev libsquish-dev
   xvfb xauth xdotool x11-utils imagemagick desktop-file-utils appstream
 )
 
@@ -43,7 +51,11 @@ install_missing() { "$top/tools/install-missing.sh" "${packages[@]}" "$@"; }
 
 # What the Windows build and its tests under Wine need besides the packages
 # above; tools/windows/build-qt.sh installs the cross compiler itself.
-windows_packages=(wine wine64 unzip)
+windows_packages=(wine wine64 unzip nsis)
+# What the packages and their tests need: the Wayland plug-ins that the
+# portable archive carries, the tools that make and check the Debian package
+# and the one that makes the clean root it is tried in.
+package_packages=(qt6-wayland dpkg-dev lintian patchelf file binutils debootstrap "${windows_packages[@]}")
 
 # The build folder of a preset.
 preset_dir() {
@@ -110,17 +122,20 @@ check_licence_tags() {
 }
 
 # fuzz SECONDS: every fuzz target at once, seeded from the demo's launcher
-# files, the picture names they give and tests/fuzz/seeds/TARGET, with
-# tests/fuzz/TARGET.dict when there is one; the corpus grows in build/fuzz.
+# files, the picture names they give, textures from the tests' writer and
+# tests/fuzz/seeds/TARGET, with tests/fuzz/TARGET.dict when there is one; the
+# corpus grows in build/fuzz.
 fuzz() {
   local seconds=$1 dir=$top/build/fuzz
   build fuzz
   mkdir -p "$dir/seeds/picturename" "$dir/artifacts"
+  "$dir/tests/fuzz/vtf_seeds" "$dir/seeds/vtf"
   local file
   for file in "$top"/demo/left4dead/maps/*.launcher; do
     sed -n 5p "$file" >"$dir/seeds/picturename/$(basename "$file" .launcher)"
   done
-  local -A seeds=([launcher]="$top/demo/left4dead/maps" [picturename]="$dir/seeds/picturename")
+  local -A seeds=([launcher]="$top/demo/left4dead/maps" [picturename]="$dir/seeds/picturename"
+    [vtf]="$dir/seeds/vtf")
   local program target pids=() targets=()
   for program in "$dir"/tests/fuzz/fuzz_*; do
     [ -f "$program" ] && [ -x "$program" ] || continue
@@ -169,7 +184,7 @@ case "${1:-}" in
     exec "$top/build/release/quorvane"
     ;;
   test)
-    install_missing "${windows_packages[@]}"
+    install_missing "${package_packages[@]}"
     check_format
     passed=$((passed + 1))
     check_licence_tags
@@ -182,13 +197,19 @@ case "${1:-}" in
     build sanitize
     run_tests sanitize
     fuzz 30
-    windows
+    windows # the zip's and the installer's tests too
+    build package
+    run_tests package
     # Reached only when every step passed (set -e).
     echo "summary: $passed passed, 0 failed"
     ;;
   windows)
     install_missing "${windows_packages[@]}"
     windows
+    ;;
+  package)
+    install_missing "${package_packages[@]}"
+    "$top/packaging/make-packages.sh"
     ;;
   format)
     install_missing
@@ -206,11 +227,12 @@ case "${1:-}" in
     install_missing
     build debug
     mkdir -p "$top/docs"
-    QT_QPA_PLATFORM=xcb "$top/tests/realwindow/on-xvfb.sh" "$top/build/debug/tests/tst_realwindow" \
+    QT_QPA_PLATFORM=xcb "$top/tests/support/on-xvfb.sh" "$top/build/debug/tests/tst_realwindow" \
       --screenshot "$top/docs/screenshot.png" "$top/demo"
     ;;
+  stress) exec "$top/tests/stress.sh" "${@:2}" ;;
   *)
-    echo "usage: $0 demo|test|windows|fuzz [SECONDS]|bench [ROUNDS]|screenshot|format" >&2
+    echo "usage: $0 demo|test|windows|package|fuzz [SECONDS]|bench [ROUNDS]|screenshot|stress [RUNS]|format" >&2
     exit 2
     ;;
 esac

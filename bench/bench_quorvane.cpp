@@ -14,6 +14,7 @@
 //   keys-tree the same with the details panel not following: the tree's own
 //             cost of a row change
 #include "benchapp.h"
+#include "expectedarguments.h"
 #include "widget.h"
 
 #include <QDir>
@@ -27,6 +28,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 static const char *mode = "start";
 
@@ -43,27 +45,20 @@ static void forkExecStub()
     // The argument list Quorvane builds for a one-map Cooperative campaign
     // "bench01" with Normal and Random checked.
     const QByteArray program = QDir::current().absoluteFilePath("left4dead.exe").toLocal8Bit();
-    const char *arguments[] = {program.constData(),
-                               "-game",
-                               "left4dead",
-                               "-console",
-                               "-novid",
-                               "+mp_disable_autokick",
-                               "1",
-                               "+z_difficulty",
-                               "normal",
-                               "+mp_gamemode",
-                               "coop",
-                               "+map",
-                               "bench01",
-                               nullptr};
+    QByteArrayList words;
+    for (const QString &word : expectedGameArguments("normal", "coop", "bench01"))
+        words.append(word.toLocal8Bit());
+    std::vector<const char *> arguments = {program.constData()};
+    for (const QByteArray &word : words)
+        arguments.push_back(word.constData());
+    arguments.push_back(nullptr);
     reportLine("press", monotonicNanoseconds());
     if (fork() == 0) {
         const int null = open("/dev/null", O_RDWR);
         dup2(null, 0);
         dup2(null, 1);
         dup2(null, 2);
-        execv(program.constData(), const_cast<char **>(arguments));
+        execv(program.constData(), const_cast<char **>(arguments.data()));
         _exit(127);
     }
     std::exit(0);

@@ -3,6 +3,7 @@
 // one table of medians; with a second build's bench_quorvane, also how that
 // build compares with this one. The method is in README.md beside this file.
 #include "benchclock.h"
+#include "expectedarguments.h"
 #include "sourcereads.h"
 #include "vpkpack.h"
 
@@ -458,9 +459,8 @@ std::pair<Run, long long> runKind(const Setup &setup, int kind)
         }
         QFile file(record);
         if (!file.open(QIODevice::ReadOnly)
-            || file.readAll()
-                    != "-game\nleft4dead\n-console\n-novid\n+mp_disable_autokick\n1\n"
-                       "+z_difficulty\nnormal\n+mp_gamemode\ncoop\n+map\nbench01\n")
+            || QString::fromUtf8(file.readAll())
+                    != expectedGameArguments("normal", "coop", "bench01").join(u'\n') + u'\n')
             fail(QStringLiteral("%1: the stub game got other arguments").arg(mode));
         return std::pair {run, run.endNs - run.values.value(0)};
     };

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include "tst_catalogue.h"
+
 #include "testsupport.h"
 
 #include "catalogue/mapsfolder.h"
@@ -11,25 +13,6 @@
 
 static const QStringList emptyCatalogue = {"Cooperative", "Versus", "Survival"};
 
-class CatalogueTest : public QObject
-{
-    Q_OBJECT
-
-private slots:
-    void mapsFolder_data();
-    void mapsFolder();
-    void listing_data();
-    void listing();
-    void launcherFiles_data();
-    void launcherFiles();
-    void messages_data();
-    void messages();
-    void listingOrderReachesTheTree();
-    void rows();
-    void nonRegularEntriesAreNeverOpened();
-    void manyMaps();
-};
-
 void CatalogueTest::mapsFolder_data()
 {
     QTest::addColumn<int>("layout");
@@ -39,8 +22,6 @@ void CatalogueTest::mapsFolder_data()
     QTest::newRow("no left4dead") << int(GameFolder::WithoutLeft4Dead) << QStringList() << false;
     QTest::newRow("no maps") << int(GameFolder::WithoutMaps) << QStringList() << false;
     QTest::newRow("maps is a file") << int(GameFolder::WithoutMaps) << QStringList("maps") << false;
-    QTest::newRow("maps is a link to a folder")
-            << int(GameFolder::WithoutMaps) << QStringList({"real/", "maps -> real"}) << true;
 }
 
 void CatalogueTest::mapsFolder()
@@ -48,7 +29,6 @@ void CatalogueTest::mapsFolder()
     QFETCH(int, layout);
     QFETCH(QStringList, entries);
     QFETCH(bool, found);
-    QUORVANE_SKIP_UNIX_ENTRIES(entries);
     const GameFolder game {GameFolder::Layout(layout)};
     const Entries made(game.path() + QStringLiteral("/left4dead"), entries);
     // The Steam spelling of a game folder, doubled slashes and all.
@@ -82,24 +62,12 @@ void CatalogueTest::listing_data()
             << QStringList({"x.launcher.txt", "launcher", "x_launcher", "x.launchers", "readme.txt",
                             "x.launcher~", "sub/"})
             << QStringList();
-    QTest::newRow("links to a file or a folder listed")
-            << QStringList({"sub/", "real.txt", "lf.launcher -> real.txt", "ld.launcher -> sub"})
-            << QStringList({"ld.launcher", "lf.launcher"});
-    // Qt's default filter: entries that are neither file, folder nor link
-    // are not listed, and links that lead nowhere are not either.
-    QTest::newRow("FIFO not listed, a link to one is")
-            << QStringList({"f.launcher|", "l.launcher -> f.launcher"})
-            << QStringList({"l.launcher"});
-    QTest::newRow("dangling link and link loop left out")
-            << QStringList({"gone.launcher -> missing", "loop.launcher -> loop.launcher"})
-            << QStringList();
 }
 
 void CatalogueTest::listing()
 {
     QFETCH(QStringList, entries);
     QFETCH(QStringList, listed);
-    QUORVANE_SKIP_UNIX_ENTRIES(entries);
     QTemporaryDir dir;
     const Entries made(dir.path(), entries);
     QStringList names;
@@ -112,28 +80,18 @@ void CatalogueTest::launcherFiles_data()
 {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<bool>("openable");
-    QTest::newRow("file") << "x.launcher" << true;
-    QTest::newRow("link to a file") << "x.launcher -> real.txt" << true;
-    QTest::newRow("folder") << "x.launcher/" << false;
-    QTest::newRow("link to a folder") << "x.launcher -> sub" << false;
-    QTest::newRow("FIFO") << "x.launcher|" << false;
-    QTest::newRow("link to a FIFO") << "x.launcher -> fifo" << false;
-    QTest::newRow("link to a device") << "x.launcher -> /dev/null" << false;
-    QTest::newRow("link loop") << "x.launcher -> x.launcher" << false;
-    QTest::newRow("dangling link") << "x.launcher -> missing" << false;
+    QTest::addColumn<QStringList>("others"); // entries a link of the row may lead to
+    QTest::newRow("file") << "x.launcher" << true << QStringList();
+    QTest::newRow("folder") << "x.launcher/" << false << QStringList();
 }
 
 void CatalogueTest::launcherFiles()
 {
     QFETCH(QString, entry);
     QFETCH(bool, openable);
-    QUORVANE_SKIP_UNIX_ENTRIES(QStringList(entry));
-    QStringList entries = {"real.txt", "sub/", entry};
-#ifdef Q_OS_UNIX
-    entries.insert(2, QStringLiteral("fifo|")); // a link's target in some rows
-#endif
+    QFETCH(QStringList, others);
     QTemporaryDir dir;
-    const Entries made(dir.path(), entries);
+    const Entries made(dir.path(), QStringList({"real.txt", "sub/"}) + others + QStringList(entry));
     QCOMPARE(isLauncherFile(QFileInfo(dir.filePath(QStringLiteral("x.launcher")))), openable);
     QCOMPARE(made.fifoReaders(), 0);
 }
@@ -169,7 +127,6 @@ void CatalogueTest::messages()
     QFETCH(int, layout);
     QFETCH(QStringList, entries);
     QFETCH(QString, message);
-    QUORVANE_SKIP_UNIX_ENTRIES(entries);
     const GameFolder game {GameFolder::Layout(layout)};
     const Entries made(game.path(), entries);
     const StartedWindow started(game.path());
@@ -186,7 +143,7 @@ void CatalogueTest::messages()
     QCOMPARE(started.catcher().boxes().size(), message.isEmpty() ? 0 : 1);
 }
 
-static QByteArray cooperative(const QByteArray &name)
+QByteArray cooperative(const QByteArray &name)
 {
     return name + "\ncooperative\n\n\n\n\nm_" + name + "\n";
 }
@@ -222,14 +179,7 @@ void CatalogueTest::rows()
     game.writeMapsFile(QStringLiteral("same1.launcher"), "Same\ncooperative\none\n\n\n\nm1\n");
     game.writeMapsFile(QStringLiteral("same2.launcher"), "Same\ncooperative\ntwo\n\n\n\nm2\n");
     game.writeMapsFile(QStringLiteral("invalid.launcher"), "Invalid\nversus\nc\nu\np\nT\n\n");
-#ifdef Q_OS_UNIX
-    const Entries made(game.path(),
-                       {"outside.txt", "left4dead/maps/link.launcher -> ../../outside.txt"},
-                       cooperative("Linked"));
-#else
-    // Links are made on Unix only; here the file itself.
     game.writeMapsFile(QStringLiteral("link.launcher"), cooperative("Linked"));
-#endif
 
     const StartedWindow started(game.path());
     QCOMPARE(started.catcher().boxes().size(), 0);
@@ -253,21 +203,6 @@ void CatalogueTest::rows()
              }));
 }
 
-void CatalogueTest::nonRegularEntriesAreNeverOpened()
-{
-    const GameFolder game;
-    game.writeMapsFile(QStringLiteral("b.launcher"), cooperative("Valid"));
-    const QStringList entries
-            = {"a.launcher|", "c.launcher -> a.launcher", "d.launcher -> /dev/null", "e.launcher/"};
-    QUORVANE_SKIP_UNIX_ENTRIES(entries);
-    const Entries made(game.mapsPath(), entries);
-    const StartedWindow started(game.path());
-    QCOMPARE(made.fifoReaders(), 0);
-    QCOMPARE(started.catcher().boxes().size(), 0);
-    QCOMPARE(childNames(findRow(started.tree(), QStringLiteral("Cooperative"))),
-             QStringList("Valid"));
-}
-
 void CatalogueTest::manyMaps()
 {
     const int count = 100000;
@@ -285,4 +220,3 @@ void CatalogueTest::manyMaps()
 }
 
 QUORVANE_TEST_MAIN(CatalogueTest, nullptr)
-#include "tst_catalogue.moc"

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
+#include "tst_check.h"
+
 #include "coresupport.h"
 #include "missionsupport.h"
 
 #include "checkcommand.h"
 #include "checkreport.h"
+#include "gamecheck.h"
 
 #include "game/gamefolder.h"
 
@@ -13,16 +16,17 @@
 #include <QStringEncoder>
 #include <QTest>
 
-#include <fcntl.h>
-#include <unistd.h>
+const QString harborRun = QStringLiteral("Harbor Run\nVERSUS\nTidewater Mappers\n"
+                                         "https://example.org/harbor\nharbor_run.jpg\n");
 
-Q_DECLARE_METATYPE(CheckVerdict)
+QStringList refused(const QString &picture, const QString &reason)
+{
+    return QStringList({accepted, oneMapRow,
+                        "  warning: line 5 picture \"" + picture
+                                + "\" is refused by the launcher: " + reason});
+}
 
-static const QString harborRun = QStringLiteral("Harbor Run\nVERSUS\nTidewater Mappers\n"
-                                                "https://example.org/harbor\nharbor_run.jpg\n");
-
-// A cooperative campaign "A" with one map and `picture` as its picture file.
-static QByteArray withPicture(const QByteArray &picture)
+QByteArray withPicture(const QByteArray &picture)
 {
     return "A\ncooperative\nc\nw\n" + picture + "\nT\nm\n";
 }
@@ -33,8 +37,8 @@ static QByteArray utf16WithBom(const QString &text)
     return encoder(text);
 }
 
-static const QString accepted = QStringLiteral("t.launcher: accepted under Cooperative");
-static const QString oneMapRow = QStringLiteral("  campaign row \"A\", map \"m\"");
+const QString accepted = QStringLiteral("t.launcher: accepted under Cooperative");
+const QString oneMapRow = QStringLiteral("  campaign row \"A\", map \"m\"");
 
 // The report of `bytes` as a launcher file named t.launcher in a maps folder
 // that also holds `pictures` (empty files, subfolders made as needed).
@@ -47,14 +51,7 @@ static CheckReport reportOf(const QByteArray &bytes, const QStringList &pictures
     return checkLauncherEntry(QFileInfo(path), QStringLiteral("t.launcher"));
 }
 
-struct CommandRun
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-static CommandRun runCommand(const QStringList &arguments)
+CommandRun runCommand(const QStringList &arguments)
 {
     CommandRun run;
     QTextStream out(&run.out);
@@ -62,35 +59,6 @@ static CommandRun runCommand(const QStringList &arguments)
     run.status = runCheck(arguments, out, err);
     return run;
 }
-
-class CheckTest : public QObject
-{
-    Q_OBJECT
-
-private slots:
-    void report_data();
-    void report();
-    void pictureLinkedOutIsRefused();
-    void fifoIsSkippedUnopened();
-    void missingFileIsSkipped();
-    void replacedAfterTheListingIsSkippedUnread();
-    void tooLargeIsRejectedUnread_data();
-    void tooLargeIsRejectedUnread();
-    void undecodableNameIsReported();
-    void undecodableArgumentIsReported();
-    void folderInLauncherOrder();
-    void folderWithoutLauncherFiles();
-    void packsMissionsAndGameFolders_data();
-    void packsMissionsAndGameFolders();
-    void arguments_data();
-    void arguments();
-    void program_data();
-    void program();
-#ifndef Q_OS_WIN
-    void game_data();
-    void game();
-#endif
-};
 
 void CheckTest::report_data()
 {
@@ -200,11 +168,6 @@ void CheckTest::report_data()
             << QByteArray("A\nversus\n\n\n\nT\n") << QStringList() << CheckVerdict::Rejected
             << QStringList("t.launcher: rejected: the file ends before line 7, so it has no map");
 
-    const auto refused = [](const QString &picture, const QString &reason) {
-        return QStringList({accepted, oneMapRow,
-                            "  warning: line 5 picture \"" + picture
-                                    + "\" is refused by the launcher: " + reason});
-    };
     QTest::newRow("a picture in a subfolder")
             << withPicture("pictures/a.png") << QStringList("pictures/a.png")
             << CheckVerdict::Accepted << QStringList({accepted, oneMapRow});
@@ -227,9 +190,6 @@ void CheckTest::report_data()
     QTest::newRow("a colon in the picture")
             << withPicture("ab:c.png") << QStringList() << CheckVerdict::Accepted
             << refused("ab:c.png", "it holds a colon");
-    QTest::newRow("a control character in the picture")
-            << withPicture("a\x01.png") << QStringList("a\x01.png") << CheckVerdict::Accepted
-            << refused("a\\x01.png", "it holds a control character");
     QTest::newRow("a folder as the picture")
             << withPicture("pictures") << QStringList("pictures/a.png") << CheckVerdict::Accepted
             << refused("pictures", "it is not a regular file inside the maps folder");
@@ -267,7 +227,6 @@ void CheckTest::report_data()
                             "versus, survival",
                             "  also: the file ends before line 7, so it has no map",
                             utf8Warning.arg(1)});
-
     // Every rule a file breaks, and the slips in the lines that follow.
     QTest::newRow("every rule broken")
             << QByteArray("\nCoop \nc\nw\nmissing.png\n\n\nT\nm\n") << QStringList()
@@ -284,29 +243,6 @@ void CheckTest::report_data()
                         "  also: line 2 \" versus\" is not one of cooperative, versus, survival",
                         "  warning: line 2 has spaces around \"versus\"; the launcher trims "
                         "nothing"});
-    const QString caseAdvice = QStringLiteral(
-            "Windows ignores letter case, Linux does not, so write the name as the file has it");
-    QTest::newRow("a picture under another letter case")
-            << withPicture("pictures/harbor.PNG") << QStringList("Pictures/Harbor.png")
-            << CheckVerdict::Accepted
-            << QStringList({accepted, oneMapRow,
-                            "  warning: line 5 picture \"pictures/harbor.PNG\" is missing from the "
-                            "maps folder, but \"Pictures/Harbor.png\" is there: "
-                                    + caseAdvice});
-    QTest::newRow("maps under another letter case")
-            << QByteArray("A\ncooperative\n\n\n\nT1\nHR_Docks\nT2\nhr_bridge\nT3\nhr_pier\n")
-            << QStringList({"hr_docks.bsp", "HR_BRIDGE.BSP", "hr_pier.bsp"})
-            << CheckVerdict::Accepted
-            << QStringList(
-                       {accepted, "  campaign row \"A\"", "    map row \"T1\", map \"HR_Docks\"",
-                        "    map row \"T2\", map \"hr_bridge\"",
-                        "    map row \"T3\", map \"hr_pier\"",
-                        "  warning: line 7 map name \"HR_Docks\": the folder holds no such map, "
-                        "but \"hr_docks.bsp\" is there: "
-                                + caseAdvice,
-                        "  warning: line 9 map name \"hr_bridge\": the folder holds no such "
-                        "map, but \"HR_BRIDGE.BSP\" is there: "
-                                + caseAdvice});
 }
 
 void CheckTest::report()
@@ -315,52 +251,10 @@ void CheckTest::report()
     QFETCH(QStringList, pictures);
     QFETCH(CheckVerdict, verdict);
     QFETCH(QStringList, lines);
-    QUORVANE_SKIP_UNIX_ENTRIES(pictures);
-#ifdef Q_OS_WIN
-    if (QByteArray(QTest::currentDataTag()).contains("letter case"))
-        QSKIP("Windows finds a file whatever the letter case of its name");
-#endif
 
     const CheckReport report = reportOf(file, pictures);
     QCOMPARE(report.lines, lines);
     QCOMPARE(report.verdict, verdict);
-}
-
-void CheckTest::pictureLinkedOutIsRefused()
-{
-#ifndef Q_OS_UNIX
-    QSKIP("QFile::link makes a shortcut here, not a link");
-#endif
-    const QTemporaryDir elsewhere;
-    const QString outside = elsewhere.filePath(QStringLiteral("a.png"));
-    QVERIFY(QFile(outside).open(QIODevice::WriteOnly));
-    const GameFolder game;
-    QVERIFY(QFile::link(outside, QDir(game.mapsPath()).filePath(QStringLiteral("a.png"))));
-    const QString path = game.writeMapsFile(QStringLiteral("t.launcher"), withPicture("a.png"));
-
-    const CheckReport report = checkLauncherEntry(QFileInfo(path), QStringLiteral("t.launcher"));
-    QCOMPARE(report.lines,
-             QStringList({accepted, oneMapRow,
-                          "  warning: line 5 picture \"a.png\" is refused by the launcher: it is "
-                          "not a regular file inside the maps folder"}));
-}
-
-void CheckTest::fifoIsSkippedUnopened()
-{
-#ifndef Q_OS_UNIX
-    QSKIP("FIFOs are Unix entries");
-#else
-    const GameFolder game;
-    const QString path = QDir(game.mapsPath()).filePath(QStringLiteral("pipe.launcher"));
-    const FifoWatch fifo(path);
-
-    const CheckReport report = checkLauncherEntry(QFileInfo(path), QStringLiteral("pipe.launcher"));
-    QCOMPARE(report.verdict, CheckVerdict::Skipped);
-    QCOMPARE(report.lines,
-             QStringList("pipe.launcher: skipped: not a regular file, so the launcher does not "
-                         "open it"));
-    QCOMPARE(fifo.readersReleased(), 0);
-#endif
 }
 
 void CheckTest::missingFileIsSkipped()
@@ -370,28 +264,6 @@ void CheckTest::missingFileIsSkipped()
             QFileInfo(dir.filePath(QStringLiteral("gone.launcher"))), QStringLiteral("gone"));
     QCOMPARE(report.verdict, CheckVerdict::Skipped);
     QCOMPARE(report.lines, QStringList("gone: skipped: no such file"));
-}
-
-void CheckTest::replacedAfterTheListingIsSkippedUnread()
-{
-#ifndef Q_OS_UNIX
-    QSKIP("FIFOs are Unix entries");
-#else
-    const GameFolder game;
-    const QString path = game.writeMapsFile(QStringLiteral("t.launcher"), withPicture(""));
-    const QFileInfo listed(path);
-    QVERIFY(listed.isFile());
-    QVERIFY(QFile::remove(path));
-    // A reader that blocks is released after a second, and counted.
-    const FifoWatch fifo(path, std::chrono::seconds(1));
-
-    const CheckReport report = checkLauncherEntry(listed, QStringLiteral("t.launcher"));
-    QCOMPARE(report.verdict, CheckVerdict::Skipped);
-    QCOMPARE(report.lines,
-             QStringList("t.launcher: skipped: not a regular file, so the launcher does not "
-                         "open it"));
-    QCOMPARE(fifo.readersReleased(), 0);
-#endif
 }
 
 void CheckTest::tooLargeIsRejectedUnread_data()
@@ -416,112 +288,49 @@ void CheckTest::tooLargeIsRejectedUnread()
                                  .arg(size)));
 }
 
-void CheckTest::undecodableNameIsReported()
-{
-#ifndef Q_OS_UNIX
-    QSKIP("Windows file names are UTF-16, never undecodable bytes");
-#else
-    const GameFolder game;
-    game.writeMapsFile(QStringLiteral("ok.launcher"), withPicture(""));
-    // Latin-1 bytes from an old archive; Qt can name neither the file nor
-    // its copy, so both are made and removed by their bytes.
-    const QByteArray maps = QFile::encodeName(game.mapsPath());
-    const QList<QByteArray> names = {"caf\xe9.launcher", "\x01\\\xff.LAUNCHER", "caf\xe9.txt"};
-    for (const QByteArray &name : names) {
-        const int fd = ::open(maps + '/' + name, O_WRONLY | O_CREAT | O_EXCL, 0644);
-        QVERIFY(fd >= 0);
-        ::close(fd);
-    }
-    const CommandRun run = runCommand({game.mapsPath()});
-    for (const QByteArray &name : names)
-        ::unlink(maps + '/' + name);
-
-    const QString rejected
-            = QStringLiteral(": rejected: the name is not valid UTF-8, so the launcher cannot "
-                             "open the file and leaves it out; rename it (plain ASCII names are "
-                             "safest)");
-    const QDir folder(game.mapsPath());
-    QCOMPARE(
-            run.out.split(u'\n'),
-            QStringList({folder.filePath(QStringLiteral("ok.launcher: accepted under Cooperative")),
-                         QStringLiteral("  campaign row \"A\", map \"m\""),
-                         folder.filePath(QStringLiteral("\\x01\\x5c\\xff.LAUNCHER")) + rejected,
-                         folder.filePath(QStringLiteral("caf\\xe9.launcher")) + rejected,
-                         "3 files: 1 accepted, 2 rejected, 0 skipped", ""}));
-    QCOMPARE(run.status, 1);
-#endif
-}
-
-// A name that is not valid UTF-8, given on the command line: the program
-// hears it through a shell, which passes the bytes as they are.
-void CheckTest::undecodableArgumentIsReported()
-{
-#ifndef Q_OS_UNIX
-    QSKIP("Windows command lines are UTF-16, never undecodable bytes");
-#else
-    const GameFolder game;
-    game.writeMapsFile(QStringLiteral("ok.launcher"), withPicture(""));
-    const QByteArray name = QFile::encodeName(game.mapsPath()) + "/caf\xe9.launcher";
-    const int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL, 0644);
-    QVERIFY(fd >= 0);
-    ::close(fd);
-    const ChildRun run = runProgram(
-            QStringLiteral("/bin/sh"),
-            {QStringLiteral("-c"),
-             QStringLiteral("exec \"$0\" ok.launcher \"$(printf 'caf\\351.launcher')\""),
-             QStringLiteral(QUORVANE_CHECK_PROGRAM)},
-            game.mapsPath());
-    ::unlink(name);
-    QVERIFY(run.finished);
-    QCOMPARE(run.lines,
-             QStringList({"ok.launcher: accepted under Cooperative", oneMapRow,
-                          "caf\\xe9.launcher: rejected: the name is not valid UTF-8, so the "
-                          "launcher cannot open the file and leaves it out; rename it (plain "
-                          "ASCII names are safest)",
-                          "2 files: 1 accepted, 1 rejected, 0 skipped"}));
-    QCOMPARE(run.exitCode, 1);
-#endif
-}
-
-void CheckTest::folderInLauncherOrder()
-{
-    const GameFolder game;
-    const QDir maps(game.mapsPath());
-    // The listing leaves FIFOs out, but not a link to one.
-    const QStringList names = {"gamma.launcher", "alpha.launcher",
-                               "_x.LAUNCHER",    ".hidden.launcher",
-                               "notes.txt",      "folder.launcher/",
-                               "pipe.launcher|", "link.launcher -> pipe.launcher"};
-    QUORVANE_SKIP_UNIX_ENTRIES(names);
-    const Entries entries(maps.path(), names, withPicture(""));
-    game.writeMapsFile(QStringLiteral("Beta.launcher"), "B\ncoop\n");
-
-    const CommandRun run = runCommand({game.mapsPath() + u'/'});
-    const auto in = [&](const char *line) { return maps.filePath(QString::fromUtf8(line)); };
-    const QString skipped = QStringLiteral(": skipped: not a regular file, so the launcher does "
-                                           "not open it");
-    QCOMPARE(run.out.split(u'\n'),
-             QStringList({in("_x.LAUNCHER: accepted under Cooperative"), oneMapRow,
-                          in("alpha.launcher: accepted under Cooperative"), oneMapRow,
-                          in("Beta.launcher: rejected: line 2 \"coop\" is not one of "
-                             "cooperative, versus, survival"),
-                          "  also: the file ends before line 7, so it has no map",
-                          in("folder.launcher") + skipped,
-                          in("gamma.launcher: accepted under Cooperative"), oneMapRow,
-                          in("link.launcher") + skipped,
-                          "6 files: 3 accepted, 1 rejected, 2 skipped", ""}));
-    QCOMPARE(run.err, QString());
-    QCOMPARE(run.status, 1);
-    QCOMPARE(entries.fifoReaders(), 0);
-}
-
 void CheckTest::folderWithoutLauncherFiles()
 {
     const GameFolder game;
     game.writeMapsFile(QStringLiteral("notes.txt"), withPicture(""));
     const CommandRun run = runCommand({game.mapsPath()});
-    QCOMPARE(run.out, game.mapsPath() + QStringLiteral(": no launcher files found\n"));
+    QCOMPARE(run.out,
+             QDir::toNativeSeparators(game.mapsPath())
+                     + QStringLiteral(": no launcher files found\n"));
     QCOMPARE(run.status, 1);
+}
+
+GameSearch windowsStyleSearch()
+{
+    GameSearch search;
+    search.steps = {
+            {GamePlace::SteamRoot, QStringLiteral("C:/Program Files/Steam"), GameFinding::NoGame},
+            {GamePlace::LibraryList,
+             QStringLiteral("C:/Program Files/Steam/steamapps/libraryfolders.vdf"),
+             GameFinding::ListRead, 1},
+            {GamePlace::Library, QStringLiteral("D:/Spiele/Große Bibliothek"), GameFinding::Found,
+             0, true}};
+    search.gameFolder = QStringLiteral("D:/Spiele/Große Bibliothek/steamapps/common/left 4 dead");
+    return search;
+}
+
+// Where the game was looked for, with the paths as the system writes them; on
+// Windows the search's own paths hold forward slashes, as Qt's do.
+void CheckTest::gameLinesWithNativeSeparators()
+{
+    const GameSearch search = windowsStyleSearch();
+    const QStringList lines = gameSearchLines(search, [](const QString &) { return QString(); });
+    const auto native = [](const QString &path) {
+        return u'"' + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()) + u'"';
+    };
+    QCOMPARE(lines.mid(0, 4),
+             QStringList({"Steam folder \"" + QDir::toNativeSeparators(search.steps[0].path)
+                                  + "\": no steamapps/common/left 4 dead",
+                          "  library list \"" + QDir::toNativeSeparators(search.steps[1].path)
+                                  + "\": lists 1 library",
+                          "  library \"" + QDir::toNativeSeparators(search.steps[2].path)
+                                  + "\" (its apps list Left 4 Dead): holds steamapps/common/left "
+                                    "4 dead",
+                          "game folder: " + native(*search.gameFolder)}));
 }
 
 void CheckTest::packsMissionsAndGameFolders_data()
@@ -598,10 +407,10 @@ void CheckTest::packsMissionsAndGameFolders()
                                      "Ferry Crossing"));
     ferry.remove(QStringLiteral("maps/fc_dock.bsp"));
     writeAddon(game.path(), QStringLiteral("ferry.vpk"), ferry);
-    writeFileAt(game.path() + QStringLiteral("/left4dead/addons/junk.vpk"), "junk");
+    writeFile(game.path() + QStringLiteral("/left4dead/addons/junk.vpk"), "junk");
     QByteArray own = missionText("My Own", "survival=ow_one", "#QV_Own");
     own.replace("\"Version\"\t\"1\"", "\"Version\"\t\"1.2\"");
-    writeFileAt(game.path() + QStringLiteral("/left4dead/missions/own.txt"), own);
+    writeFile(game.path() + QStringLiteral("/left4dead/missions/own.txt"), own);
 
     const WorkingFolder here(game.path());
     const QString absolute = QFileInfo(game.path()).absoluteFilePath();
@@ -629,6 +438,9 @@ void CheckTest::arguments_data()
     QTest::newRow("--help") << QStringList({"a.launcher", "--help"}) << 0 << checkHelpText()
                             << QString();
     QTest::newRow("-h") << QStringList("-h") << 0 << checkHelpText() << QString();
+    QTest::newRow("--version") << QStringList({"a.launcher", "--version"}) << 0
+                               << QStringLiteral("quorvane-check " QUORVANE_PROJECT_VERSION "\n")
+                               << QString();
     QTest::newRow("--game with a file")
             << QStringList({"--game", "a.launcher"}) << 2 << QString()
             << "quorvane-check: --game takes no file or folder\n" + tryHelp;
@@ -676,6 +488,9 @@ void CheckTest::program_data()
     QTest::newRow("usage error") << QStringList() << 2 << QStringList()
                                  << QByteArray("quorvane-check: no launcher file or maps folder "
                                                "given\nTry \"quorvane-check --help\".\n");
+    QTest::newRow("version") << QStringList("--version") << 0
+                             << QStringList("quorvane-check " QUORVANE_PROJECT_VERSION)
+                             << QByteArray();
     QTest::newRow("help") << QStringList("--help") << 0
                           << checkHelpText().split(u'\n', Qt::SkipEmptyParts) << QByteArray();
 }
@@ -699,160 +514,4 @@ void CheckTest::program()
     QCOMPARE(run.exitCode, status);
 }
 
-#ifndef Q_OS_WIN
-void CheckTest::game_data()
-{
-    QTest::addColumn<QString>("place"); // of the game: "working folder", "root", "library", "none"
-    QTest::addColumn<QByteArray>("game"); // left4dead.exe, none when null
-    QTest::addColumn<bool>("maps");
-    QTest::addColumn<QStringList>("clients"); // stub Steam clients on the PATH
-    QTest::addColumn<QStringList>("lines"); // "%" the working folder, "~" the Steam
-                                            // folder, "@" the library, "$" the clients
-    QTest::addColumn<int>("status");
-
-    const QByteArray windows("MZ\x90\0", 4);
-    const QStringList all = {"steam", "flatpak", "snap"};
-    const QString noWorkingFolder = QStringLiteral("working folder \"%\": no left4dead.exe");
-    const QStringList home = {noWorkingFolder, "Steam folder \"~0\": not a folder",
-                              "Steam folder \"~1\": not a folder"};
-    const QString inRoot = QStringLiteral("Steam folder \"~\": holds steamapps/common/left 4 dead");
-    const QString rootGame = QStringLiteral("~/steamapps/common/left 4 dead");
-    const QString rootFolders
-            = "game folder: \"" + rootGame + "\"\nmaps folder: \"" + rootGame + "/left4dead/maps\"";
-    // What the sources of campaigns in a game folder of `game` hold: nothing.
-    const auto noSources = [](const QString &game, bool maps) {
-        QStringList lines;
-        if (maps)
-            lines << "launcher files: 0 in the maps folder";
-        lines << "content folders: \"left4dead\" alone: left4dead/gameinfo.txt is missing or "
-                 "unreadable"
-              << "English texts: none found, so a #token title shows the mission's Name";
-        if (maps)
-            lines << "game pack \"" + game + "/left4dead/pak01_dir.vpk\": missing"
-                  << "missions folder \"" + game + "/left4dead/missions\": missing";
-        return lines << "add-ons folder: missing";
-    };
-
-    QTest::newRow("in a library, through the native client")
-            << "library" << windows << true << all
-            << home
-                    + QStringList(
-                            {"Steam folder \"~\": no steamapps/common/left 4 dead",
-                             "  library list \"~/steamapps/libraryfolders.vdf\": lists 3 libraries",
-                             "  library list \"~/config/libraryfolders.vdf\": missing",
-                             "  library \"@\" (its apps list Left 4 Dead): holds steamapps/common/"
-                             "left 4 dead",
-                             "game folder: \"@/steamapps/common/left 4 dead\"",
-                             "maps folder: \"@/steamapps/common/left 4 dead/left4dead/maps\"",
-                             "launch: \"$/steam\" \"-applaunch\" \"500\", then the game's "
-                             "arguments"})
-                    + noSources("@/steamapps/common/left 4 dead", true)
-            << 0;
-    QTest::newRow("below the Steam folder, not a Windows program")
-            << "root" << QByteArray("#!/bin/sh\n") << true << all
-            << home + QStringList(inRoot) + rootFolders.split(u'\n')
-                    + QStringList("launch: \"" + rootGame
-                                  + "/left4dead.exe\" itself, then the game's arguments (it is "
-                                    "not a Windows program)")
-                    + noSources(rootGame, true)
-            << 0;
-    QTest::newRow("in the working folder without maps, through Flatpak")
-            << "working folder" << windows << false << QStringList({"snap", "flatpak"})
-            << QStringList({"working folder \"%\": holds left4dead.exe", "game folder: \"%\"",
-                            "maps folder: missing, so Quorvane says \"Incorrect Left 4 Dead "
-                            "folder\"",
-                            "launch: \"$/flatpak\" \"run\" \"com.valvesoftware.Steam\" "
-                            "\"-applaunch\" \"500\", then the game's arguments"})
-                    + noSources("%", false)
-            << 0;
-    QTest::newRow("no Steam client") << "root" << windows << true << QStringList()
-                                     << home + QStringList(inRoot) + rootFolders.split(u'\n')
-                    + QStringList("launch: no Steam client (steam, flatpak or snap on the PATH), "
-                                  "so Launch shows a box and starts nothing")
-                    + noSources(rootGame, true)
-                                     << 0;
-    QTest::newRow("no left4dead.exe") << "root" << QByteArray() << true << all
-                                      << home + QStringList(inRoot) + rootFolders.split(u'\n')
-                    + QStringList("launch: nothing, the game folder holds no left4dead.exe")
-                    + noSources(rootGame, true)
-                                      << 0;
-    QTest::newRow("not found") << "none" << QByteArray() << true << all
-                               << home
-                    + QStringList({"Steam folder \"~\": no steamapps/common/left 4 dead",
-                                   "  library list \"~/steamapps/libraryfolders.vdf\": broken; 3 "
-                                   "libraries read before the fault",
-                                   "  library list \"~/config/libraryfolders.vdf\": missing",
-                                   "  library \"@\" (its apps list Left 4 Dead): no "
-                                   "steamapps/common/left 4 dead",
-                                   "  library \"~\": passed over: the same folder as one looked "
-                                   "at before",
-                                   "  library \"relative\": passed over: not an absolute path",
-                                   "Steam folder \"~3\": not a folder",
-                                   "Steam folder \"~4\": not a folder",
-                                   "Steam folder \"~5\": not a folder", "Left 4 Dead not found!"})
-                               << 1;
-}
-
-// The program, as a player runs it to find out where the game is.
-void CheckTest::game()
-{
-    QFETCH(QString, place);
-    QFETCH(QByteArray, game);
-    QFETCH(bool, maps);
-    QFETCH(QStringList, clients);
-    QFETCH(QStringList, lines);
-    QFETCH(int, status);
-
-    const QTemporaryDir home;
-    const QTemporaryDir work;
-    const QTemporaryDir library;
-    const QList<SteamRoot> roots = steamRootCandidates(home.path());
-    const QString steam = roots.at(2).path;
-    QVERIFY(QDir().mkpath(steam + QStringLiteral("/steamapps")));
-    QFile list(steam + QStringLiteral("/steamapps/libraryfolders.vdf"));
-    QVERIFY(list.open(QIODevice::WriteOnly));
-    // In "none" the list is cut after its third library.
-    list.write("\"libraryfolders\" { \"0\" { \"path\" \"" + steam.toUtf8()
-               + "\" } \"1\" { \"path\" \"" + library.path().toUtf8()
-               + "\" \"apps\" { \"500\" \"1\" } } \"2\" \"relative\" "
-               + (place == u"none" ? "\"2\" \"/cut" : "}"));
-    list.close();
-    const QString common = QStringLiteral("/steamapps/common/left 4 dead");
-    const QString folder = place == u"working folder" ? work.path()
-            : place == u"library"                     ? library.path() + common
-            : place == u"root"                        ? steam + common
-                                                      : QString();
-    if (!folder.isEmpty()) {
-        QVERIFY(QDir().mkpath(folder + (maps ? QStringLiteral("/left4dead/maps") : QString())));
-        if (!game.isNull()) {
-            QFile exe(folder + QStringLiteral("/left4dead.exe"));
-            QVERIFY(exe.open(QIODevice::WriteOnly));
-            exe.write(game);
-        }
-    }
-    const SteamClients stubs(clients);
-    QProcessEnvironment environment = environmentWithHome(home.path());
-    environment.insert(QStringLiteral("PATH"), stubs.path());
-
-    const ChildRun run = runProgram(QStringLiteral(QUORVANE_CHECK_PROGRAM),
-                                    {QStringLiteral("--game")}, work.path(), environment);
-    QVERIFY(run.finished);
-    QVERIFY(!run.crashed);
-    QStringList expected;
-    for (QString line : lines) {
-        for (int i = 0; i < roots.size(); ++i)
-            line.replace(QStringLiteral("~%1").arg(i), roots.at(i).path);
-        expected << line.replace(u'~', steam)
-                            .replace(u'@', library.path())
-                            .replace(u'%', work.path())
-                            .replace(u'$', stubs.path());
-    }
-    QCOMPARE(run.lines, expected);
-    QCOMPARE(run.errors, QByteArray());
-    QCOMPARE(run.exitCode, status);
-}
-
-#endif
-
-QTEST_GUILESS_MAIN(CheckTest)
-#include "tst_check.moc"
+QUORVANE_CORE_TEST_MAIN(CheckTest)

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include "tst_detailspanel.h"
+
 #include "testsupport.h"
 
 #include "catalogue/picturefile.h"
@@ -12,8 +14,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
-static const QSize coopPicture(30, 20);
-static const QSize versusPicture(40, 10);
+const QSize coopPicture(30, 20);
+const QSize versusPicture(40, 10);
 static const QSize survivalPicture(50, 5);
 
 // Writes a catalogue of every kind of row into `game`, whose path it returns:
@@ -84,29 +86,6 @@ struct CatalogueWindow
     GameFolder game;
     StartedWindow started;
     Panel panel;
-};
-
-class DetailsPanelTest : public QObject
-{
-    Q_OBJECT
-
-private slots:
-    void pictureNames_data();
-    void pictureNames();
-    void resolvedPictures_data();
-    void resolvedPictures();
-    void modeRows_data();
-    void modeRows();
-    void campaignAndMapRows_data();
-    void campaignAndMapRows();
-    void rowsNamedLikeAMode_data();
-    void rowsNamedLikeAMode();
-    void modeRules_data();
-    void modeRules();
-    void hostilePictures_data();
-    void hostilePictures();
-    void mapsFolderLostAfterStart_data();
-    void mapsFolderLostAfterStart();
 };
 
 void DetailsPanelTest::pictureNames_data()
@@ -185,28 +164,11 @@ void DetailsPanelTest::resolvedPictures_data()
     QTest::newRow("file") << QStringList(maps + "x.png") << "x.png" << maps + "x.png";
     QTest::newRow("subfolder") << QStringList({maps + "pics/", maps + "pics/x.png"}) << "pics/x.png"
                                << maps + "pics/x.png";
-    QTest::newRow("link inside") << QStringList({maps + "x.png", maps + "l.png -> x.png"})
-                                 << "l.png" << maps + "x.png";
     QTest::newRow("missing") << QStringList() << "x.png" << QString();
     QTest::newRow("empty name") << QStringList(maps + "x.png") << "" << QString();
     QTest::newRow("folder") << QStringList(maps + "x.png/") << "x.png" << QString();
-    QTest::newRow("link out") << QStringList({"x.png", maps + "l.png -> ../../x.png"}) << "l.png"
-                              << QString();
-    QTest::newRow("link out, to the game folder")
-            << QStringList({maps + "l -> ../.."}) << "l/x.png" << QString();
-    QTest::newRow("dangling link")
-            << QStringList(maps + "l.png -> gone.png") << "l.png" << QString();
-    QTest::newRow("link to a device")
-            << QStringList(maps + "l.png -> /dev/null") << "l.png" << QString();
-    QTest::newRow("FIFO") << QStringList(maps + "f.png|") << "f.png" << QString();
-    QTest::newRow("link to a FIFO")
-            << QStringList({maps + "f|", maps + "l.png -> f"}) << "l.png" << QString();
     QTest::newRow("name with a fault")
             << QStringList({"x.png", maps + "x.png"}) << "../x.png" << QString();
-    // A sibling folder whose name starts like the maps folder's.
-    QTest::newRow("sibling sharing the prefix") << QStringList(
-            {"left4dead/maps2/", "left4dead/maps2/x.png", maps + "l.png -> ../maps2/x.png"})
-                                                << "l.png" << QString();
 }
 
 void DetailsPanelTest::resolvedPictures()
@@ -214,7 +176,6 @@ void DetailsPanelTest::resolvedPictures()
     QFETCH(QStringList, entries);
     QFETCH(QString, name);
     QFETCH(QString, resolved);
-    QUORVANE_SKIP_UNIX_ENTRIES(entries);
     const GameFolder game;
     const Entries made(game.path(), entries, pictureBytes(coopPicture));
     const QDir maps(game.mapsPath());
@@ -421,23 +382,10 @@ void DetailsPanelTest::hostilePictures_data()
     QTest::addColumn<bool>("reachable");
     const QString maps = QStringLiteral("left4dead/maps/");
     QTest::newRow("absolute") << "%game%/outside.png" << QStringList("outside.png") << true;
-    QTest::newRow("UNC, Windows style")
-            << "\\\\host\\share\\x.png" << QStringList(maps + "\\\\host\\share\\x.png") << true;
     QTest::newRow("UNC, Unix style") << "//host/x.png" << QStringList() << false;
-    QTest::newRow("drive-relative") << "C:x.png" << QStringList(maps + "C:x.png") << true;
-    QTest::newRow("drive") << "C:/x.png" << QStringList({maps + "C:/", maps + "C:/x.png"}) << true;
     QTest::newRow("parent") << "../x.png" << QStringList("left4dead/x.png") << true;
-    QTest::newRow("parent, Windows style")
-            << "..\\x.png" << QStringList(maps + "..\\x.png") << true;
     QTest::newRow("parent within")
             << "a/../../x.png" << QStringList({maps + "a/", "left4dead/x.png"}) << true;
-    QTest::newRow("control character") << "x\x01.png" << QStringList(maps + "x\x01.png") << true;
-    QTest::newRow("link out of the maps folder")
-            << "out.png" << QStringList({"outside.png", maps + "out.png -> ../../outside.png"})
-            << true;
-    QTest::newRow("FIFO") << "fifo.png" << QStringList(maps + "fifo.png|") << false;
-    QTest::newRow("link to a FIFO")
-            << "l.png" << QStringList({maps + "fifo|", maps + "l.png -> fifo"}) << false;
 }
 
 void DetailsPanelTest::hostilePictures()
@@ -445,7 +393,6 @@ void DetailsPanelTest::hostilePictures()
     QFETCH(QString, name);
     QFETCH(QStringList, entries);
     QFETCH(bool, reachable);
-    QUORVANE_SKIP_UNIX_ENTRIES(entries);
     const GameFolder game;
     name.replace(QStringLiteral("%game%"), game.path());
     const Entries made(game.path(), entries, pictureBytes(coopPicture));
@@ -511,4 +458,3 @@ void DetailsPanelTest::mapsFolderLostAfterStart()
 }
 
 QUORVANE_TEST_MAIN(DetailsPanelTest, nullptr)
-#include "tst_detailspanel.moc"

@@ -274,15 +274,14 @@ void FormTest::treeSettings()
 
     // Only column 0 is in view, and no horizontal scroll bar ever shows; a
     // vertical one does once the rows no longer fit.
-    host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(showExposed(&host));
     QVERIFY(tree->header()->sectionSize(0) >= 256);
     QVERIFY(tree->header()->sectionViewportPosition(1) >= tree->viewport()->width());
     QVERIFY(!tree->verticalScrollBar()->isVisible());
     for (int i = 0; i < 40; ++i)
         new QTreeWidgetItem(tree->topLevelItem(0), QStringList(QStringLiteral("row %1").arg(i)));
     tree->expandAll();
-    QTRY_VERIFY(tree->verticalScrollBar()->isVisible());
+    QVERIFY(waitUntil(windowEventBound, [tree] { return tree->verticalScrollBar()->isVisible(); }));
     QVERIFY(!tree->horizontalScrollBar()->isVisible());
 }
 
@@ -308,8 +307,7 @@ void FormTest::resizeMovesNothing()
     QWidget host;
     WidgetClassForm f;
     f.setupUi(&host);
-    host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(showExposed(&host));
     QHash<QWidget *, QRect> before;
     for (QWidget *child : host.findChildren<QWidget *>())
         before.insert(child, child->geometry());
@@ -345,8 +343,7 @@ void FormTest::connectionsByName()
     CountingWindow host;
     WidgetClassForm f;
     f.setupUi(&host);
-    host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(showExposed(&host));
 
     const int currentChanges = host.currentChanges;
     QTreeWidgetItem *versus = f.CampaignList->topLevelItem(1);

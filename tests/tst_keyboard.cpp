@@ -111,7 +111,7 @@ static QWidget *keyboardFocus(QWidget &window)
 {
     if (!window.isActiveWindow())
         window.activateWindow();
-    if (!QTest::qWaitForWindowActive(&window) || !QApplication::focusWidget())
+    if (!waitForActive(&window) || !QApplication::focusWidget())
         qFatal("no keyboard focus in the window");
     return QApplication::focusWidget();
 }
@@ -132,7 +132,7 @@ public:
     KeyboardWindow()
         : started((writeCatalogue(game), game.path()))
     {
-        if (!QTest::qWaitForWindowActive(&started.window()))
+        if (!waitForActive(&started.window()))
             qFatal("the window did not become active");
     }
 

@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+#include "tst_keyvalues.h"
+
+#include "coresupport.h"
 #include "formats/keyvalues.h"
 #include "game/steamlibraries.h"
 
@@ -75,24 +78,6 @@ static const QByteArray sample = "// Steam's list of library folders\r\n"
                                  "\t1 { path /mnt/games apps { 500 7516392834 } }\r\n"
                                  "\t\"2\"\t\t\"/media/Steam Library\"\r\n"
                                  "}\r\n";
-
-class KeyValuesTest : public QObject
-{
-    Q_OBJECT
-
-private slots:
-    void reading_data();
-    void reading();
-    void keysIgnoreLetterCase();
-    void faults_data();
-    void faults();
-    void keyLines();
-    void libraries_data();
-    void libraries();
-    void cutAtEveryCharacter();
-    void libraryPaths_data();
-    void libraryPaths();
-};
 
 void KeyValuesTest::reading_data()
 {
@@ -343,13 +328,6 @@ void KeyValuesTest::libraryPaths_data()
     QTest::newRow("DEL") << "/mnt/\x7f" << LibraryPathFault::ControlCharacter;
     QTest::newRow("a relative path with a control character")
             << "a\tb" << LibraryPathFault::ControlCharacter;
-#ifdef Q_OS_WIN
-    QTest::newRow("a drive") << "D:\\Games\\SteamLibrary" << LibraryPathFault::None;
-    QTest::newRow("a drive, forward slashes") << "D:/Games" << LibraryPathFault::None;
-#else
-    QTest::newRow("a drive means nothing here")
-            << "D:\\Games\\SteamLibrary" << LibraryPathFault::Relative;
-#endif
 }
 
 void KeyValuesTest::libraryPaths()
@@ -359,5 +337,4 @@ void KeyValuesTest::libraryPaths()
     QCOMPARE(checkLibraryPath(path), fault);
 }
 
-QTEST_APPLESS_MAIN(KeyValuesTest)
-#include "tst_keyvalues.moc"
+QUORVANE_CORE_TEST_MAIN(KeyValuesTest)

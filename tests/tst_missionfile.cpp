@@ -4,6 +4,7 @@
 
 #include "coresupport.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,6 +13,7 @@
 #include <QStringEncoder>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 // A file in the layout of Valve's own: comments, a poster whose texts are
@@ -260,18 +262,31 @@ static const QHash<QString, QString> npmReadsOtherwise = {
 // only: Wine cannot hand a Linux program's output to a Windows test.
 static std::unique_ptr<QProcess> vdfParser;
 
+// vdf-parser's start, its answer to one path, its end. Slowest seen: 0.31 s.
+constexpr TimeBound vdfParserBound {"vdf-parser start, answer or end", 60000};
+
+// Waits for `done` of vdf-parser within vdfParserBound; notes the time.
+static bool vdfParserDid(const std::function<bool(int)> &done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const bool did = done(vdfParserBound.ms());
+    noteTime(vdfParserBound, clock.elapsed());
+    return did;
+}
+
 static void startIndependentReader()
 {
     vdfParser = std::make_unique<QProcess>();
     vdfParser->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     vdfParser->start(QStringLiteral(QUORVANE_NODE), {QStringLiteral(QUORVANE_KEYVALUES_TREE)});
-    QVERIFY(vdfParser->waitForStarted());
+    QVERIFY(vdfParserDid([](int ms) { return vdfParser->waitForStarted(ms); }));
 }
 
 static void stopIndependentReader()
 {
     vdfParser->closeWriteChannel();
-    QVERIFY(vdfParser->waitForFinished());
+    QVERIFY(vdfParserDid([](int ms) { return vdfParser->waitForFinished(ms); }));
     QCOMPARE(vdfParser->exitCode(), 0);
     vdfParser.reset();
 }
@@ -285,9 +300,16 @@ static void compareWithIndependentReader(const QByteArray &bytes)
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
     file.close();
     vdfParser->write(file.fileName().toUtf8() + '\n');
-    // The largest sample, 1 MiB, takes well under a second.
-    while (!vdfParser->canReadLine())
-        QVERIFY2(vdfParser->waitForReadyRead(60000), "vdf-parser gave no answer");
+    QVERIFY2(vdfParserDid([](int ms) {
+                 QElapsedTimer clock;
+                 clock.start();
+                 while (!vdfParser->canReadLine()) {
+                     if (!vdfParser->waitForReadyRead(int(qMax<qint64>(1, ms - clock.elapsed()))))
+                         return false;
+                 }
+                 return true;
+             }),
+             "vdf-parser gave no answer");
     const QByteArray answer = vdfParser->readLine();
     QJsonObject theirs = QJsonDocument::fromJson(answer).object();
     QVERIFY2(!theirs.isEmpty(), answer.constData());
@@ -906,5 +928,5 @@ void MissionFileTest::contentFolders()
     QCOMPARE(::contentFolders(bytes), folders);
 }
 
-QTEST_APPLESS_MAIN(MissionFileTest)
+QUORVANE_CORE_TEST_MAIN(MissionFileTest)
 #include "tst_missionfile.moc"

@@ -38,8 +38,8 @@ void MissionSourcesTest::namesIgnoreLetterCase()
 {
     const GameFolder game;
     const QString root = game.path();
-    writeFileAt(root + QStringLiteral("/left4dead/Missions/One.TXT"),
-                missionText("One", "coop=o1", "One"));
+    writeFile(root + QStringLiteral("/left4dead/Missions/One.TXT"),
+              missionText("One", "coop=o1", "One"));
     writeVpkPack(root + QStringLiteral("/left4dead"), QStringLiteral("PAK01"),
                  vpkPackBytes({{"MISSIONS/two.Txt", missionText("Two", "coop=t1", "Two"), 0, 0}}),
                  true);
@@ -47,16 +47,16 @@ void MissionSourcesTest::namesIgnoreLetterCase()
                           root + QStringLiteral("/left4dead/PAK01_DIR.VPK")));
     QVERIFY(QFile::rename(root + QStringLiteral("/left4dead/PAK01_000.vpk"),
                           root + QStringLiteral("/left4dead/PAK01_000.VPK")));
-    writeFileAt(root + QStringLiteral("/left4dead/ADDONS/three.VpK"),
-                vpkPack({{"missions/three.txt", missionText("Three", "coop=h1", "Three")}}));
+    writeFile(root + QStringLiteral("/left4dead/ADDONS/three.VpK"),
+              vpkPack({{"missions/three.txt", missionText("Three", "coop=h1", "Three")}}));
     // Neither a mission file nor a pack by its name.
-    writeFileAt(root + QStringLiteral("/left4dead/Missions/notes.md"),
-                missionText("Four", "coop=f1", "Four"));
-    writeFileAt(root + QStringLiteral("/left4dead/ADDONS/four.vpk.zip"),
-                vpkPack({{"missions/four.txt", missionText("Four", "coop=f1", "Four")}}));
-    writeFileAt(root + QStringLiteral("/left4dead/ADDONS/five.vpk"),
-                vpkPack({{"missions/sub/five.txt", missionText("Five", "coop=f1", "Five")},
-                         {"missions/five.cfg", missionText("Five", "coop=f1", "Five")}}));
+    writeFile(root + QStringLiteral("/left4dead/Missions/notes.md"),
+              missionText("Four", "coop=f1", "Four"));
+    writeFile(root + QStringLiteral("/left4dead/ADDONS/four.vpk.zip"),
+              vpkPack({{"missions/four.txt", missionText("Four", "coop=f1", "Four")}}));
+    writeFile(root + QStringLiteral("/left4dead/ADDONS/five.vpk"),
+              vpkPack({{"missions/sub/five.txt", missionText("Five", "coop=f1", "Five")},
+                       {"missions/five.cfg", missionText("Five", "coop=f1", "Five")}}));
     QCOMPARE(campaigns(readGameContent(QDir(root))),
              QStringList({"One (missions/One.TXT)", "Two (MISSIONS/two.Txt)",
                           "Three (missions/three.txt)"}));
@@ -68,14 +68,14 @@ void MissionSourcesTest::gameCopiesReadOnce()
 {
     const GameFolder game;
     const QString root = game.path();
-    writeFileAt(root + QStringLiteral("/left4dead/gameinfo.txt"),
-                gameInfoText({"left4dead_dlc3", "|gameinfo_path|."}));
-    writeFileAt(root + QStringLiteral("/left4dead_dlc3/missions/river.txt"),
-                missionText("River", "coop=r1", "River (dlc3)"));
-    writeFileAt(root + QStringLiteral("/left4dead/missions/RIVER.txt"),
-                missionText("River", "coop=r1", "River (left4dead)"));
-    writeFileAt(root + QStringLiteral("/left4dead/missions/farm.txt"),
-                missionText("Farm", "coop=f1", "Farm (loose)"));
+    writeFile(root + QStringLiteral("/left4dead/gameinfo.txt"),
+              gameInfoText({"left4dead_dlc3", "|gameinfo_path|."}));
+    writeFile(root + QStringLiteral("/left4dead_dlc3/missions/river.txt"),
+              missionText("River", "coop=r1", "River (dlc3)"));
+    writeFile(root + QStringLiteral("/left4dead/missions/RIVER.txt"),
+              missionText("River", "coop=r1", "River (left4dead)"));
+    writeFile(root + QStringLiteral("/left4dead/missions/farm.txt"),
+              missionText("Farm", "coop=f1", "Farm (loose)"));
     writeVpkPack(root + QStringLiteral("/left4dead"), QStringLiteral("pak01"),
                  vpkPackBytes({{"missions/farm.txt", missionText("Farm", "coop=f1", "Farm (pack)"),
                                 0, 0}}),
@@ -110,8 +110,8 @@ void MissionSourcesTest::missionFilesPerSourceAreBounded()
         const QString name = QStringLiteral("m%1").arg(i, 2, 10, QLatin1Char('0'));
         files.insert(QStringLiteral("missions/%1.txt").arg(name),
                      missionText(name, "coop=" + name, name));
-        writeFileAt(root + QStringLiteral("/left4dead/missions/%1.txt").arg(name),
-                    missionText(name, "coop=" + name, name));
+        writeFile(root + QStringLiteral("/left4dead/missions/%1.txt").arg(name),
+                  missionText(name, "coop=" + name, name));
     }
     writeAddon(root, QStringLiteral("many.vpk"), files);
     const GameContent content = readGameContent(QDir(root));
@@ -140,8 +140,8 @@ void MissionSourcesTest::anAddonInParts()
                  vpkPackBytes({{"missions/big.txt", missionText("Big", "coop=b1", "Big"), 0, 0},
                                {"maps/b1.bsp", "a map", 0, 1}}),
                  true);
-    writeFileAt(addons + QStringLiteral("/lone_000.vpk"),
-                vpkPack({{"missions/lone.txt", missionText("Lone", "coop=l1", "Lone")}}));
+    writeFile(addons + QStringLiteral("/lone_000.vpk"),
+              vpkPack({{"missions/lone.txt", missionText("Lone", "coop=l1", "Lone")}}));
     const GameContent content = readGameContent(QDir(game.path()));
     QStringList packs;
     for (const MissionSource &source : content.sources) {
@@ -172,8 +172,8 @@ void MissionSourcesTest::englishTextsFirstFound()
     QFETCH(QString, shown);
     const GameFolder game;
     const QString root = game.path();
-    writeFileAt(root + QStringLiteral("/left4dead/gameinfo.txt"),
-                gameInfoText({"left4dead_dlc3", "|gameinfo_path|."}));
+    writeFile(root + QStringLiteral("/left4dead/gameinfo.txt"),
+              gameInfoText({"left4dead_dlc3", "|gameinfo_path|."}));
     QDir().mkpath(root + QStringLiteral("/left4dead_dlc3"));
     QList<VpkPackFile> pack
             = {{"missions/a.txt", missionText("Title", "coop=a1", "#QV_Title"), 0, -1}};
@@ -183,8 +183,8 @@ void MissionSourcesTest::englishTextsFirstFound()
         if (place.endsWith(u"/pack") && folder == u"left4dead")
             pack.append({"resource/left4dead_english.txt", texts, 0, 0});
         else
-            writeFileAt(root + u'/' + folder + QStringLiteral("/resource/left4dead_english.txt"),
-                        texts);
+            writeFile(root + u'/' + folder + QStringLiteral("/resource/left4dead_english.txt"),
+                      texts);
     }
     writeVpkPack(root + QStringLiteral("/left4dead"), QStringLiteral("pak01"), vpkPackBytes(pack),
                  true);
@@ -196,14 +196,14 @@ void MissionSourcesTest::englishTextsFirstFound()
 void MissionSourcesTest::contentFoldersOutsideAreNotRead()
 {
     const TemporaryFolder outside;
-    writeFileAt(outside.filePath(QStringLiteral("game/missions/out.txt")),
-                missionText("Out", "coop=o1", "Outside"));
+    writeFile(outside.filePath(QStringLiteral("game/missions/out.txt")),
+              missionText("Out", "coop=o1", "Outside"));
     const GameFolder game;
-    writeFileAt(game.path() + QStringLiteral("/left4dead/gameinfo.txt"),
-                gameInfoText({QDir(game.path()).relativeFilePath(outside.filePath("game")),
-                              outside.filePath(QStringLiteral("game")), "|gameinfo_path|."}));
-    writeFileAt(game.path() + QStringLiteral("/left4dead/missions/in.txt"),
-                missionText("In", "coop=i1", "Inside"));
+    writeFile(game.path() + QStringLiteral("/left4dead/gameinfo.txt"),
+              gameInfoText({QDir(game.path()).relativeFilePath(outside.filePath("game")),
+                            outside.filePath(QStringLiteral("game")), "|gameinfo_path|."}));
+    writeFile(game.path() + QStringLiteral("/left4dead/missions/in.txt"),
+              missionText("In", "coop=i1", "Inside"));
     const GameContent content = readGameContent(QDir(game.path()));
     QCOMPARE(content.contentFolders, QStringList("left4dead"));
     QCOMPARE(campaigns(content), QStringList("Inside (missions/in.txt)"));

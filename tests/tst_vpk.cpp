@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include "tst_vpk.h"
+
 #include "coresupport.h"
 #include "formats/vpk.h"
 #include "vpkpack.h"
@@ -8,12 +10,6 @@
 #include <QFile>
 #include <QTest>
 #include <QtEndian>
-
-#include <chrono>
-#include <optional>
-
-Q_DECLARE_METATYPE(VpkPackFile)
-Q_DECLARE_METATYPE(VpkFault)
 
 namespace {
 
@@ -79,36 +75,6 @@ QList<VpkPackFile> filesOf(const QMap<QString, QByteArray> &map)
     return files;
 }
 
-// What each path of `files` reads as: the first file of a name listed twice.
-QMap<QString, QByteArray> expectedContents(const QList<VpkPackFile> &files)
-{
-    QMap<QString, QByteArray> contents;
-    for (const VpkPackFile &file : files) {
-        if (!contents.contains(file.path))
-            contents.insert(file.path, file.bytes);
-    }
-    return contents;
-}
-
-// Every file of the pack at `path` as Quorvane reads it; a failure's reason
-// in `error`.
-QMap<QString, QByteArray> readContents(const QString &path, QString &error)
-{
-    QMap<QString, QByteArray> contents;
-    const VpkReadResult reading = readVpkDirectory(path);
-    if (!reading.ok()) {
-        error = reading.error.reason;
-        return contents;
-    }
-    for (const VpkEntry &entry : reading.directory.entries) {
-        const VpkFileResult file = readVpkFile(path, reading.directory, entry, anyLength);
-        if (!file.ok())
-            error += file.error.reason + u'\n';
-        contents.insert(entry.path, file.bytes);
-    }
-    return contents;
-}
-
 // `count` bytes of a pattern that `seed` shifts.
 QByteArray bytesFrom(int count, int seed)
 {
@@ -128,45 +94,32 @@ QList<VpkPackFile> mixedFiles()
 
 } // namespace
 
-class VpkTest : public QObject
+QMap<QString, QByteArray> expectedContents(const QList<VpkPackFile> &files)
 {
-    Q_OBJECT
+    QMap<QString, QByteArray> contents;
+    for (const VpkPackFile &file : files) {
+        if (!contents.contains(file.path))
+            contents.insert(file.path, file.bytes);
+    }
+    return contents;
+}
 
-private slots:
-    void readsGoodPacks_data();
-    void readsGoodPacks();
-    void npmReaderReadsTheSame_data();
-    void npmReaderReadsTheSame();
-    void rejectsBadPacks_data();
-    void rejectsBadPacks();
-    void packCutAtEveryByte_data();
-    void packCutAtEveryByte();
-    void treeCutAtEveryByte_data();
-    void treeCutAtEveryByte();
-    void dropsUnsafeNames_data();
-    void dropsUnsafeNames();
-    void dropsNamesThatAreNotUtf8();
-    void firstOfARepeatedNameWins();
-    void findsNamesIgnoringCase();
-    void keepsOnlyTheFoldersAsked();
-    void archivePaths_data();
-    void archivePaths();
-    void badArchiveFailsItsFilesOnly_data();
-    void badArchiveFailsItsFilesOnly();
-    void dataOutsideItsFile_data();
-    void dataOutsideItsFile();
-    void singleFilePackHasNoArchives();
-    void fileBound();
-    void packThatIsNotAFile_data();
-    void packThatIsNotAFile();
-    void fifoPackIsNotOpenedForReading();
-    void sparseGiants();
-    void sixtyThousandEntries();
-    void fuzzSeedsArePacks();
-
-private:
-    static void addGoodPacks();
-};
+QMap<QString, QByteArray> readContents(const QString &path, QString &error)
+{
+    QMap<QString, QByteArray> contents;
+    const VpkReadResult reading = readVpkDirectory(path);
+    if (!reading.ok()) {
+        error = reading.error.reason;
+        return contents;
+    }
+    for (const VpkEntry &entry : reading.directory.entries) {
+        const VpkFileResult file = readVpkFile(path, reading.directory, entry, anyLength);
+        if (!file.ok())
+            error += file.error.reason + u'\n';
+        contents.insert(entry.path, file.bytes);
+    }
+    return contents;
+}
 
 void VpkTest::addGoodPacks()
 {
@@ -265,46 +218,6 @@ void VpkTest::readsGoodPacks()
         QVERIFY2(read.ok(), qPrintable(read.error.reason));
         QCOMPARE(read.bytes, file.bytes);
     }
-}
-
-void VpkTest::npmReaderReadsTheSame_data()
-{
-    addGoodPacks();
-}
-
-// The npm package vpk reads every good pack as Quorvane does, so the writer
-// and the reader here cannot share a misreading of the format.
-void VpkTest::npmReaderReadsTheSame()
-{
-#ifndef QUORVANE_VPK_READ
-    QSKIP("node runs on the Linux side only: the Linux builds run this check");
-#else
-    QFETCH(QList<VpkPackFile>, files);
-    QFETCH(int, version);
-    QFETCH(bool, dirName);
-    const QString script = QStringLiteral(QUORVANE_VPK_READ);
-    if (!QFileInfo::exists(QFileInfo(script).dir().filePath(QStringLiteral("node_modules/vpk"))))
-        QFAIL("the npm package vpk is not installed beside " QUORVANE_VPK_READ
-              ": the test fixture npm_vpk installs it");
-    const QTemporaryDir dir;
-    const QString path = writeVpkPack(dir.path(), QStringLiteral("pak01"),
-                                      vpkPackBytes(files, version), dirName);
-
-    const ChildRun run = runProgram(QStringLiteral(QUORVANE_NODE), {script, path}, dir.path());
-    QVERIFY2(run.finished && run.exitCode == 0, run.errors.constData());
-    QMap<QString, QByteArray> byNpm;
-    for (const QString &line : run.lines) {
-        const QStringList parts = line.split(u' ');
-        QCOMPARE(parts.size(), 2);
-        byNpm.insert(QString::fromUtf8(QByteArray::fromHex(parts.at(0).toLatin1())),
-                     QByteArray::fromHex(parts.at(1).toLatin1()));
-    }
-    QString error;
-    const QMap<QString, QByteArray> byQuorvane = readContents(path, error);
-    QVERIFY2(error.isEmpty(), qPrintable(error));
-    QCOMPARE(byNpm, expectedContents(files));
-    QCOMPARE(byQuorvane, byNpm);
-#endif
 }
 
 void VpkTest::rejectsBadPacks_data()
@@ -593,9 +506,6 @@ void VpkTest::badArchiveFailsItsFilesOnly_data()
     QTest::addColumn<VpkFault>("fault");
     QTest::newRow("missing") << "" << VpkFault::Missing;
     QTest::newRow("a folder") << "pak01_001.vpk/" << VpkFault::NotRegular;
-    QTest::newRow("a FIFO") << "pak01_001.vpk|" << VpkFault::NotRegular;
-    QTest::newRow("a link to /dev/zero") << "pak01_001.vpk -> /dev/zero" << VpkFault::NotRegular;
-    QTest::newRow("a link that leads nowhere") << "pak01_001.vpk -> gone" << VpkFault::Missing;
 }
 
 // An archive that is missing or not a regular file fails the files whose data
@@ -605,8 +515,6 @@ void VpkTest::badArchiveFailsItsFilesOnly()
     QFETCH(QString, replacement);
     QFETCH(VpkFault, fault);
     const QStringList entries = replacement.isEmpty() ? QStringList() : QStringList(replacement);
-    QUORVANE_SKIP_UNIX_ENTRIES(entries);
-    const bool fifoRow = replacement.endsWith(u'|');
     const QTemporaryDir dir;
     const QList<VpkPackFile> files = {{"missions/a.txt", "in archive 0", 0, 0},
                                       {"missions/b.txt", "in archive 1", 3, 1},
@@ -614,14 +522,7 @@ void VpkTest::badArchiveFailsItsFilesOnly()
                                       {"missions/d.txt", "preload only", 12, 1}};
     const QString path = writeVpkPack(dir.path(), QStringLiteral("pak01"), vpkPackBytes(files));
     QVERIFY(QFile::remove(dir.filePath(QStringLiteral("pak01_001.vpk"))));
-    const Entries made(dir.path(), fifoRow ? QStringList() : entries);
-#ifdef Q_OS_UNIX
-    // Opened without blocking and closed at once, a FIFO is never counted;
-    // a reader still blocked after a second is released, and counted.
-    std::optional<FifoWatch> fifo;
-    if (fifoRow)
-        fifo.emplace(dir.filePath(replacement.chopped(1)), std::chrono::seconds(1));
-#endif
+    const Entries made(dir.path(), entries);
 
     const VpkReadResult reading = readVpkDirectory(path);
     QVERIFY2(reading.ok(), qPrintable(reading.error.reason));
@@ -638,9 +539,7 @@ void VpkTest::badArchiveFailsItsFilesOnly()
             QCOMPARE(read.bytes, file.bytes);
         }
     }
-#ifdef Q_OS_UNIX
-    QCOMPARE(fifo ? fifo->readersReleased() : 0, 0);
-#endif
+    QCOMPARE(made.fifoReaders(), 0);
 }
 
 void VpkTest::dataOutsideItsFile_data()
@@ -724,9 +623,6 @@ void VpkTest::packThatIsNotAFile_data()
     QTest::addColumn<VpkFault>("fault");
     QTest::newRow("missing") << "" << VpkFault::Missing;
     QTest::newRow("a folder") << "addon.vpk/" << VpkFault::NotRegular;
-    QTest::newRow("a link to /dev/zero") << "addon.vpk -> /dev/zero" << VpkFault::NotRegular;
-    QTest::newRow("a link to a folder") << "addon.vpk -> /" << VpkFault::NotRegular;
-    QTest::newRow("a link that leads nowhere") << "addon.vpk -> gone" << VpkFault::Missing;
 }
 
 void VpkTest::packThatIsNotAFile()
@@ -734,7 +630,6 @@ void VpkTest::packThatIsNotAFile()
     QFETCH(QString, entry);
     QFETCH(VpkFault, fault);
     const QStringList entries = entry.isEmpty() ? QStringList() : QStringList(entry);
-    QUORVANE_SKIP_UNIX_ENTRIES(entries);
     const QTemporaryDir dir;
     const Entries made(dir.path(), entries);
     const VpkReadResult reading = readVpkDirectory(dir.filePath(QStringLiteral("addon.vpk")));
@@ -742,20 +637,12 @@ void VpkTest::packThatIsNotAFile()
     QVERIFY(reading.error.reason.startsWith(QStringLiteral("addon.vpk: ")));
 }
 
-// A FIFO as the pack is not read, and the reading does not wait for a writer.
-void VpkTest::fifoPackIsNotOpenedForReading()
-{
-#ifndef Q_OS_UNIX
-    QSKIP("FIFOs are Unix entries");
-#else
-    const QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("addon.vpk"));
-    // A reader still blocked after a second is released, and counted.
-    const FifoWatch fifo(path, std::chrono::seconds(1));
-    QCOMPARE(readVpkDirectory(path).error.fault, VpkFault::NotRegular);
-    QCOMPARE(fifo.readersReleased(), 0);
-#endif
-}
+// Reading the sparse giants of sparseGiants, 64 MiB of them read. Slowest
+// seen: 0.42 s, under Wine.
+constexpr TimeBound sparseGiantsBound {"vpk: sparse giants", 10000};
+// Reading sixtyThousandEntries' tree, whole or one folder. Slowest seen:
+// 0.63 s in the debug build on two cores, 0.91 s under the sanitizers.
+constexpr TimeBound largeTreeBound {"vpk: 60,000 entries", 3000};
 
 // A 4 GiB sparse file costs no more reading than the tree's bound, and a
 // file's data within it no more than the caller's bound.
@@ -797,9 +684,7 @@ void VpkTest::sparseGiants()
     QCOMPARE(readVpkFile(path, reading.directory, reading.directory.entries.at(0), 5).bytes,
              QByteArray("hello"));
 
-    // Seen: 0.17 s at most, reading 64 MiB of the sparse files included; ten
-    // seconds leave room for a loaded machine of two cores.
-    QVERIFY2(timer.elapsed() < 10000 * sanitizerSlowdown,
+    QVERIFY2(withinBound(sparseGiantsBound, timer.elapsed()),
              qPrintable(QString::number(timer.elapsed())));
 }
 
@@ -837,10 +722,7 @@ void VpkTest::sixtyThousandEntries()
     QCOMPARE(readVpkFile(path, reading.directory, *last, 1).bytes, QByteArray("x"));
     QCOMPARE(readVpkFile(path, missions.directory, missions.directory.entries.at(0), 100).bytes,
              QByteArray("\"mission\" {}"));
-    // Seen: 0.23 s for all and 10 ms for the one folder in a debug build, twice
-    // that under AddressSanitizer (which the bound multiplies by 5); 3 s leave
-    // room for a loaded machine of two cores.
-    QVERIFY2(allMs < 3000 * sanitizerSlowdown && missionsMs < 3000 * sanitizerSlowdown,
+    QVERIFY2(withinBound(largeTreeBound, allMs) && withinBound(largeTreeBound, missionsMs),
              qPrintable(QStringLiteral("%1 ms, %2 ms").arg(allMs).arg(missionsMs)));
 }
 
@@ -858,5 +740,4 @@ void VpkTest::fuzzSeedsArePacks()
     }
 }
 
-QTEST_GUILESS_MAIN(VpkTest)
-#include "tst_vpk.moc"
+QUORVANE_CORE_TEST_MAIN(VpkTest)

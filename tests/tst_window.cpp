@@ -40,11 +40,8 @@ void WindowTest::initialState()
 {
     GameFolder game;
     game.writeMapsFile(QStringLiteral("a.launcher"), "A\ncooperative\n\n\n\nT\nm\n");
-    const WorkingFolder here(game.path());
-    const BoxCatcher catcher;
-    Widget window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const StartedWindow started(game.path());
+    const QWidget &window = started.window();
 
     QCOMPARE(window.objectName(), QStringLiteral("WidgetClass"));
     QCOMPARE(window.size(), QSize(669, 631));
@@ -66,7 +63,7 @@ void WindowTest::initialState()
     }
     QCOMPARE(checked, 2);
 
-    const QTreeWidget *tree = window.findChild<QTreeWidget *>(QStringLiteral("CampaignList"));
+    const QTreeWidget *tree = started.tree();
     QCOMPARE(tree->topLevelItemCount(), 3);
     QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Cooperative"));
     QCOMPARE(tree->topLevelItem(1)->text(0), QStringLiteral("Versus"));
@@ -74,7 +71,7 @@ void WindowTest::initialState()
     QCOMPARE(tree->topLevelItem(0)->childCount(), 1);
     QCOMPARE(rowColumns(tree->topLevelItem(0)->child(0)), QStringList({"A", "", "", "", "m"}));
     QCOMPARE(tree->topLevelItem(1)->childCount() + tree->topLevelItem(2)->childCount(), 0);
-    QVERIFY(catcher.boxes().isEmpty());
+    QVERIFY(started.catcher().boxes().isEmpty());
 }
 
 void WindowTest::metaObject_data()
@@ -146,10 +143,8 @@ void WindowTest::closingEndsTheEventLoopWithZero()
 {
     GameFolder game;
     game.writeMapsFile(QStringLiteral("a.launcher"), "A\nversus\n\n\n\nT\nm\n");
-    const WorkingFolder here(game.path());
-    Widget window;
-    window.show();
-    QTimer::singleShot(0, &window, &QWidget::close);
+    StartedWindow started(game.path());
+    QTimer::singleShot(0, &started.window(), &QWidget::close);
     QCOMPARE(QApplication::exec(), 0);
 }
 

@@ -5,21 +5,28 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMultiHash>
 #include <QPainter>
 #include <QProcess>
 #include <QTest>
 
 #include <cstdio>
+#include <cstdlib>
 
 #ifdef Q_OS_UNIX
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/inotify.h>
 #endif
 
 GameFolder::GameFolder(Layout layout)
@@ -41,13 +48,22 @@ TemporaryFolder::~TemporaryFolder()
 #endif
 }
 
-QString GameFolder::writeMapsFile(const QString &name, const QByteArray &bytes) const
+SuiteMaker platformSuite = nullptr;
+
+void writeFile(const QString &path, const QByteArray &bytes)
 {
-    const QString path = QDir(mapsPath()).filePath(name);
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write test file %s", qPrintable(path));
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+const QByteArray quietLauncher = "Quiet Cove\ncooperative\nQ\n\n\nQuiet\nqc_one\n";
+
+QString GameFolder::writeMapsFile(const QString &name, const QByteArray &bytes) const
+{
+    const QString path = QDir(mapsPath()).filePath(name);
+    writeFile(path, bytes);
     return path;
 }
 
@@ -61,27 +77,116 @@ void GameFolder::writeGame(const QByteArray &script) const
         qFatal("cannot write the game %s", qPrintable(path));
 }
 
-std::optional<QStringList> GameFolder::waitForRecord(int timeoutMs) const
+std::optional<QStringList> GameFolder::waitForRecord() const
 {
-    return waitForRecordIn(dir.path(), timeoutMs);
+    return waitForRecordIn(dir.path());
 }
 
-std::optional<QStringList> waitForRecordIn(const QString &folder, int timeoutMs)
+void noteTime(const TimeBound &bound, qint64 elapsedMs)
+{
+    QString folder = qEnvironmentVariable("QUORVANE_TEST_TIMES");
+    if (folder.isEmpty())
+        return;
+#ifdef Q_OS_WIN
+    // Under Wine the Linux side's path: drive Z: is /.
+    if (folder.startsWith(u'/'))
+        folder.prepend(QStringLiteral("Z:"));
+#endif
+    // A file for each process, written a line at a time.
+    QFile times(QStringLiteral("%1/%2-%3.txt")
+                        .arg(folder, QCoreApplication::applicationName())
+                        .arg(QCoreApplication::applicationPid()));
+    if (times.open(QIODevice::WriteOnly | QIODevice::Append))
+        times.write(QStringLiteral("%1\t%2\t%3\t%4\n")
+                            .arg(QLatin1String(bound.name))
+                            .arg(elapsedMs)
+                            .arg(bound.ms())
+                            .arg(QCoreApplication::applicationFilePath())
+                            .toUtf8());
+}
+
+bool withinBound(const TimeBound &bound, qint64 elapsedMs)
+{
+    noteTime(bound, elapsedMs);
+    return elapsedMs < bound.ms();
+}
+
+bool waitUntil(const TimeBound &bound, const std::function<bool()> &done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    bool held = done();
+    while (!held && clock.elapsed() < bound.ms()) {
+        QTest::qWait(10);
+        held = done();
+    }
+    noteTime(bound, clock.elapsed());
+    return held;
+}
+
+// The record in `folder` if it is there and can be read.
+static std::optional<QStringList> recordIn(const QString &folder)
 {
     // The stub writes its record under another name first, then renames it.
     // Windows (Wine) may show the new name while the rename still holds the file.
     QFile record(QDir(folder).filePath(QStringLiteral("left4dead-arguments.txt")));
-    QDeadlineTimer deadline(timeoutMs);
-    while (!record.exists() || !record.open(QIODevice::ReadOnly)) {
-        if (deadline.hasExpired())
-            return std::nullopt;
-        QTest::qSleep(10);
-    }
+    if (!record.exists() || !record.open(QIODevice::ReadOnly))
+        return std::nullopt;
     QString text = QString::fromUtf8(record.readAll());
     if (text.endsWith(u'\n'))
         text.chop(1);
     return text.split(u'\n');
 }
+
+std::optional<QStringList> waitForRecordIn(const QString &folder)
+{
+    std::optional<QStringList> record;
+    waitUntil(recordBound, [&] { return (record = recordIn(folder)).has_value(); });
+    return record;
+}
+
+#ifdef Q_OS_LINUX
+StartWatch::StartWatch(const QString &folder)
+    : folder(folder)
+    , watch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+{
+    if (watch < 0 || ::inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_OPEN) < 0)
+        qFatal("cannot watch %s", qPrintable(folder));
+}
+
+StartWatch::~StartWatch()
+{
+    ::close(watch);
+}
+
+bool StartWatch::nothingStarted() const
+{
+    alignas(inotify_event) char events[4096];
+    bool opened = false;
+    for (ssize_t length; (length = ::read(watch, events, sizeof events)) > 0;) {
+        for (ssize_t at = 0; at < length;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(events + at);
+            // An event without a name is the folder's own, listed; one of a
+            // subfolder is that folder listed (the catalogue's sources).
+            opened = opened || (event->len > 0 && !(event->mask & IN_ISDIR));
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    }
+    return !opened;
+}
+#else
+StartWatch::StartWatch(const QString &folder)
+    : folder(folder)
+{ }
+
+StartWatch::~StartWatch() = default;
+
+bool StartWatch::nothingStarted() const
+{
+    QTest::qWait(recordBound.ms());
+    return !recordIn(folder);
+}
+#endif
 
 SteamClients::SteamClients(const QStringList &names)
 {
@@ -121,39 +226,97 @@ WorkingFolder::~WorkingFolder()
     QDir::setCurrent(previous);
 }
 
-static void writeEntryFile(const QString &path, const QByteArray &bytes)
+#ifdef Q_OS_UNIX
+// The whole of a small /proc file, or nothing.
+static QByteArray procFile(const QByteArray &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
+    char buffer[512];
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    const ssize_t length = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    return length > 0 ? QByteArray(buffer, int(length)) : QByteArray();
 }
 
-#ifdef Q_OS_UNIX
-FifoWatch::FifoWatch(const QString &path, std::chrono::milliseconds patience)
+// This process and every process it started, still running: parents from
+// /proc/PID/stat, "PID (NAME) STATE PPID ...", where NAME may hold anything.
+static QList<pid_t> thisProcessAndDescendants()
+{
+    QMultiHash<pid_t, pid_t> children;
+    if (DIR *proc = ::opendir("/proc")) {
+        while (const dirent *entry = ::readdir(proc)) {
+            if (entry->d_name[0] < '1' || entry->d_name[0] > '9')
+                continue;
+            const QByteArray stat = procFile("/proc/" + QByteArray(entry->d_name) + "/stat");
+            const qsizetype nameEnd = stat.lastIndexOf(')');
+            const QList<QByteArray> fields = stat.mid(nameEnd + 2).split(' ');
+            if (nameEnd > 0 && fields.size() > 1)
+                children.insert(pid_t(fields.at(1).toInt()), pid_t(stat.toInt()));
+        }
+        ::closedir(proc);
+    }
+    QList<pid_t> processes {::getpid()};
+    for (qsizetype i = 0; i < processes.size(); ++i)
+        processes += children.values(processes.at(i));
+    return processes;
+}
+
+// Whether a thread of this process or of one it started waits in the open of
+// a FIFO until a writer comes.
+static bool readerBlockedInFifoOpen()
+{
+    for (const pid_t process : thisProcessAndDescendants()) {
+        const QByteArray tasks = "/proc/" + QByteArray::number(process) + "/task";
+        DIR *folder = ::opendir(tasks.constData());
+        if (!folder)
+            continue;
+        bool blocked = false;
+        while (const dirent *task = ::readdir(folder)) {
+            if (task->d_name[0] != '.'
+                && procFile(tasks + '/' + task->d_name + "/wchan") == "wait_for_partner")
+                blocked = true;
+        }
+        ::closedir(folder);
+        if (blocked)
+            return true;
+    }
+    return false;
+}
+
+FifoWatch::FifoWatch(const QString &path)
     : path(QFile::encodeName(path))
-    , patience(patience)
 {
     if (::mkfifo(this->path.constData(), 0600) != 0)
         qFatal("cannot make the FIFO %s", this->path.constData());
     watcher = std::thread([this] {
-        const auto start = std::chrono::steady_clock::now();
-        while (!stop && std::chrono::steady_clock::now() - start < this->patience)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::unique_lock<std::mutex> locked(lock);
         while (!stop) {
-            // Succeeds only while a reader has the FIFO open, and unblocks it.
-            const int fd = ::open(this->path.constData(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0) {
-                ++released;
-                ::close(fd);
+            locked.unlock();
+            if (readerBlockedInFifoOpen()) {
+                // Succeeds only while a reader has this FIFO open, or waits to,
+                // and unblocks it.
+                const int fd = ::open(this->path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0) {
+                    ++released;
+                    ::close(fd);
+                }
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            locked.lock();
+            // A blocked reader waits for ever: looking twenty times a second
+            // finds it soon enough, at a small cost.
+            wake.wait_for(locked, std::chrono::milliseconds(50), [this] { return stop; });
         }
     });
 }
 
 FifoWatch::~FifoWatch()
 {
-    stop = true;
+    {
+        const std::lock_guard<std::mutex> locked(lock);
+        stop = true;
+    }
+    wake.notify_one();
     watcher.join();
 }
 
@@ -172,7 +335,7 @@ Entries::Entries(const QString &folder, const QStringList &entries, const QByteA
         } else if (entry.endsWith(u'|')) {
             fifos.push_back(std::make_unique<FifoWatch>(path.chopped(1)));
         } else {
-            writeEntryFile(path, bytes);
+            writeFile(path, bytes);
         }
     }
 }
@@ -185,26 +348,8 @@ int Entries::fifoReaders() const
     return readers;
 }
 #else
-Entries::Entries(const QString &folder, const QStringList &entries, const QByteArray &bytes)
-{
-    if (entriesNeedUnix(entries))
-        qFatal("entries made on Unix only: %s", qPrintable(entries.join(u' ')));
-    const QDir dir(folder);
-    for (const QString &entry : entries) {
-        if (entry.endsWith(u'/'))
-            dir.mkpath(entry);
-        else
-            writeEntryFile(dir.filePath(entry), bytes);
-    }
-}
-
-int Entries::fifoReaders() const
-{
-    return 0;
-}
-#endif
-
-bool entriesNeedUnix(const QStringList &entries)
+// Whether Entries can make `entries` on Unix only.
+static bool entriesNeedUnix(const QStringList &entries)
 {
     for (const QString &entry : entries) {
         if (entry.contains(QStringLiteral(" -> ")) || entry.endsWith(u'|') || entry.contains(u'\\')
@@ -217,6 +362,25 @@ bool entriesNeedUnix(const QStringList &entries)
     }
     return false;
 }
+
+Entries::Entries(const QString &folder, const QStringList &entries, const QByteArray &bytes)
+{
+    if (entriesNeedUnix(entries))
+        qFatal("entries made on Unix only: %s", qPrintable(entries.join(u' ')));
+    const QDir dir(folder);
+    for (const QString &entry : entries) {
+        if (entry.endsWith(u'/'))
+            dir.mkpath(entry);
+        else
+            writeFile(dir.filePath(entry), bytes);
+    }
+}
+
+int Entries::fifoReaders() const
+{
+    return 0;
+}
+#endif
 
 QByteArray pictureBytes(QSize size, const char *format)
 {
@@ -234,7 +398,7 @@ QByteArray pictureBytes(QSize size, const char *format)
 
 ChildRun runProgram(const QString &program, const QStringList &arguments,
                     const QString &workingFolder, const QProcessEnvironment &environment,
-                    int timeoutMs, ChildUser user)
+                    ChildUser user, const TimeBound &bound)
 {
     QProcess child;
     child.setProgram(program);
@@ -258,7 +422,10 @@ ChildRun runProgram(const QString &program, const QStringList &arguments,
     // Text mode: a Windows child's standard output ends its lines with "\r\n".
     child.start(QIODevice::ReadWrite | QIODevice::Text);
     ChildRun run;
-    run.finished = child.waitForFinished(timeoutMs);
+    QElapsedTimer clock;
+    clock.start();
+    run.finished = child.waitForFinished(bound.ms());
+    noteTime(bound, clock.elapsed());
     if (!run.finished) {
         child.kill();
         child.waitForFinished();
@@ -271,10 +438,10 @@ ChildRun runProgram(const QString &program, const QStringList &arguments,
 }
 
 ChildRun runChild(const QString &mode, const QString &workingFolder,
-                  const QProcessEnvironment &environment, int timeoutMs, ChildUser user)
+                  const QProcessEnvironment &environment, ChildUser user)
 {
     return runProgram(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), mode},
-                      workingFolder, environment, timeoutMs, user);
+                      workingFolder, environment, user);
 }
 
 QProcessEnvironment environmentWithHome(const QString &home)
@@ -291,4 +458,44 @@ void reportToParent(const QString &line)
 {
     std::fputs(qPrintable(line + u'\n'), stdout);
     std::fflush(stdout);
+}
+
+static qint64 lineTime(const ChildRun &run, QStringView step)
+{
+    for (const QString &line : run.lines) {
+        if (line.startsWith(step) && line.mid(step.size()).startsWith(u' '))
+            return line.mid(step.size() + 1).toLongLong();
+    }
+    return -1;
+}
+
+// Milliseconds on the monotonic clock, comparable within a process.
+static qint64 monotonicMs()
+{
+    QElapsedTimer now;
+    now.start();
+    return now.msecsSinceReference();
+}
+
+void reportSession()
+{
+#ifdef Q_OS_UNIX
+    reportToParent(QStringLiteral("session %1").arg(::getsid(0)));
+#endif
+}
+
+void reportLaunching()
+{
+    static const bool exitReported
+            = std::atexit([] { reportToParent(QStringLiteral("exiting %1").arg(monotonicMs())); })
+            == 0;
+    Q_UNUSED(exitReported)
+    reportToParent(QStringLiteral("launching %1").arg(monotonicMs()));
+}
+
+qint64 launchToExitMs(const ChildRun &run)
+{
+    const qint64 launching = lineTime(run, u"launching");
+    const qint64 exiting = lineTime(run, u"exiting");
+    return launching < 0 || exiting < 0 ? -1 : exiting - launching;
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "missionsupport.h"
 
+#include "coresupport.h"
+
 #include "catalogue/missionfile.h"
 
 #include <QDir>
@@ -66,19 +68,11 @@ QByteArray gameInfoText(const QStringList &paths)
     return text + "\t\t}\n\t}\n}\n";
 }
 
-void writeFileAt(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
-
 QString writeAddon(const QString &gameFolder, const QString &packName,
                    const QMap<QString, QByteArray> &files)
 {
     const QString path = gameFolder + QStringLiteral("/left4dead/addons/") + packName;
-    writeFileAt(path, vpkPack(files));
+    writeFile(path, vpkPack(files));
     return path;
 }
 

@@ -27,9 +27,6 @@ QByteArray englishTexts(const QMap<QString, QString> &tokens);
 // A gameinfo.txt whose search paths are Game `paths`, in order.
 QByteArray gameInfoText(const QStringList &paths);
 
-// Writes `bytes` to `path`, making the folders above it.
-void writeFileAt(const QString &path, const QByteArray &bytes);
-
 // Writes a single-file pack of `files` as left4dead/addons/`packName` of the
 // game folder at `gameFolder`; its path.
 QString writeAddon(const QString &gameFolder, const QString &packName,

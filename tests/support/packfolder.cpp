@@ -5,6 +5,7 @@
 //                                               the single-file pack PACK
 //   quorvane_packfolder --archives FOLDER STEM  into STEM_dir.vpk, the data
 //                                               in STEM_000.vpk beside it
+#include "coresupport.h"
 #include "missionsupport.h"
 #include "vpkpack.h"
 
@@ -34,6 +35,6 @@ int main(int argc, char *argv[])
     if (archives)
         writeVpkPack(out.path(), out.fileName(), vpkPackBytes(archivedFiles(files)), true);
     else
-        writeFileAt(out.filePath(), vpkPack(files));
+        writeFile(out.filePath(), vpkPack(files));
     return 0;
 }

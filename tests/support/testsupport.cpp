@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -57,6 +58,25 @@ QString errorBox(const QString &text)
 {
     return BoxCatcher::describe({QStringLiteral("Error"), text, QMessageBox::Critical,
                                  QMessageBox::Ok, QStringLiteral("WidgetClass")});
+}
+
+bool showExposed(QWidget *window)
+{
+    window->show();
+    QElapsedTimer clock;
+    clock.start();
+    const bool exposed = QTest::qWaitForWindowExposed(window, windowEventBound.ms());
+    noteTime(windowEventBound, clock.elapsed());
+    return exposed;
+}
+
+bool waitForActive(QWidget *window)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const bool active = QTest::qWaitForWindowActive(window, windowEventBound.ms());
+    noteTime(windowEventBound, clock.elapsed());
+    return active;
 }
 
 QPoint rowTextPoint(QTreeWidget *tree, QTreeWidgetItem *item)
@@ -128,13 +148,21 @@ QStringList treeLines(const QTreeWidget *tree)
     return lines;
 }
 
-StartedWindow::StartedWindow(const QString &gameFolder)
+QTreeWidget *campaignTree(const QWidget &window)
+{
+    return window.findChild<QTreeWidget *>(QStringLiteral("CampaignList"));
+}
+
+StartedWindow::StartedWindow(const QString &gameFolder, Placement placement)
     : here(gameFolder)
     , widget(std::make_unique<Widget>())
 {
-    widget->show();
-    if (!QTest::qWaitForWindowExposed(widget.get()))
+    if (placement == OffScreen) {
+        widget->setAttribute(Qt::WA_DontShowOnScreen);
+        widget->show();
+    } else if (!showExposed(widget.get())) {
         qFatal("the window was not shown");
+    }
 }
 
 StartedWindow::~StartedWindow() = default;
@@ -146,7 +174,7 @@ QWidget &StartedWindow::window() const
 
 QTreeWidget *StartedWindow::tree() const
 {
-    return widget->findChild<QTreeWidget *>(QStringLiteral("CampaignList"));
+    return campaignTree(*widget);
 }
 
 void StartedWindow::click(const QString &path) const
@@ -156,6 +184,8 @@ void StartedWindow::click(const QString &path) const
         qFatal("no row %s", qPrintable(path));
     clickRow(tree(), row);
 }
+
+ChildAction platformChildAction = nullptr;
 
 int childMain(int argc, char **argv, ChildAction action)
 {

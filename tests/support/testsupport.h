@@ -50,8 +50,15 @@ private:
 // The program's error box with `text`, described as BoxCatcher does.
 QString errorBox(const QString &text);
 
+class QWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
+
+// Shows `window` and waits until it is exposed, within windowEventBound.
+bool showExposed(QWidget *window);
+
+// Waits until `window` is the active window, within windowEventBound.
+bool waitForActive(QWidget *window);
 
 // Where a user clicks a row of the tree, in its viewport: on the text of
 // column 0 (the only column in view), after scrolling the row into view.
@@ -80,12 +87,18 @@ QStringList treeLines(const QTreeWidget *tree);
 
 class Widget;
 
+// The catalogue's tree in the program's window.
+QTreeWidget *campaignTree(const QWidget &window);
+
 // The program's window, constructed in `gameFolder` as the working folder,
-// which stays switched while the object lives, with every box caught.
+// which stays switched while the object lives, with every box caught; shown
+// and exposed, or laid out as if shown but never on the display (OffScreen:
+// a reference beside the real program, which must not take its clicks).
 class StartedWindow
 {
 public:
-    explicit StartedWindow(const QString &gameFolder);
+    enum Placement { OnScreen, OffScreen };
+    explicit StartedWindow(const QString &gameFolder, Placement placement = OnScreen);
     ~StartedWindow();
     QWidget &window() const;
     QTreeWidget *tree() const;
@@ -106,15 +119,28 @@ private:
 using ChildAction = int (*)(const QString &mode, Widget &window);
 int childMain(int argc, char **argv, ChildAction action);
 
-// A test main that also serves as the child process of runChild.
+// The child action of a suite's platform part (see QUORVANE_PLATFORM_TESTS),
+// where only that part starts children; QUORVANE_PLATFORM_CHILD_ACTION(action)
+// there sets it.
+extern ChildAction platformChildAction;
+struct PlatformChildAction
+{
+    explicit PlatformChildAction(ChildAction action) { platformChildAction = action; }
+};
+#define QUORVANE_PLATFORM_CHILD_ACTION(action)                                                     \
+    static const PlatformChildAction platformChild(action)
+
+// A test main that also serves as the child process of runChild, running
+// makeSuite<TestObject>().
 #define QUORVANE_TEST_MAIN(TestObject, childAction)                                                \
     int main(int argc, char *argv[])                                                               \
     {                                                                                              \
         if (argc > 2 && qstrcmp(argv[1], "--child") == 0)                                          \
-            return childMain(argc, argv, childAction);                                             \
+            return childMain(argc, argv, platformChildAction ? platformChildAction : childAction); \
         QApplication app(argc, argv);                                                              \
-        TestObject test;                                                                           \
-        return QTest::qExec(&test, argc, argv);                                                    \
+        const std::unique_ptr<QObject> test = makeSuite<TestObject>();                             \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(test.get(), argc, argv);                                               \
     }
 
 #endif

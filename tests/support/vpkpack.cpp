@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "vpkpack.h"
 
+#include "coresupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -127,13 +129,6 @@ QByteArray vpkPack(const QMap<QString, QByteArray> &files, int version)
     for (auto file = files.cbegin(); file != files.cend(); ++file)
         list.append({file.key(), file.value()});
     return vpkPackBytes(list, version).directory;
-}
-
-static void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
 }
 
 QString writeVpkPack(const QString &folder, const QString &stem, const VpkPackBytes &pack,

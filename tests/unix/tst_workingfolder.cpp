@@ -3,6 +3,7 @@
 // UTF-8 (a Latin-1 byte, as an older system or a copied archive leaves):
 // Qt's text of that folder's absolute path is lossy, so everything the
 // program opens there must go through paths relative to the working folder.
+#include "expectedarguments.h"
 #include "testsupport.h"
 #include "widget.h"
 
@@ -28,7 +29,7 @@ static const QSize pictureSize(64, 48);
 // picture it shows, then presses Launch, which ends it.
 static int visitAndLaunch(const QString &, Widget &window)
 {
-    auto *tree = window.findChild<QTreeWidget *>(QStringLiteral("CampaignList"));
+    QTreeWidget *tree = campaignTree(window);
     for (int mode = 0; mode < tree->topLevelItemCount(); ++mode) {
         const QTreeWidgetItem *modeRow = tree->topLevelItem(mode);
         for (const QString &name : childNames(modeRow))
@@ -120,9 +121,7 @@ void WorkingFolderTest::campaignPictureAndLaunch()
     QVERIFY2(!run.lines.contains(QStringLiteral("open")), "the press returned");
     const std::optional<QStringList> recorded = waitForRecordIn(QStringLiteral("."));
     QVERIFY2(recorded, "the game did not start");
-    QCOMPARE(*recorded,
-             QStringList({"-game", "left4dead", "-console", "-novid", "+mp_disable_autokick", "1",
-                          "+z_difficulty", "normal", "+mp_gamemode", "coop", "+map", "fl_lock"}));
+    QCOMPARE(*recorded, expectedGameArguments("normal", "coop", "fl_lock"));
 }
 
 QUORVANE_TEST_MAIN(WorkingFolderTest, visitAndLaunch)

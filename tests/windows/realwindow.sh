@@ -1,15 +1,24 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# realwindow.sh WINE REFERENCE PROGRAM SCREENSHOT
+# realwindow.sh WINE EXITCODE REFERENCE PROGRAM SCREENSHOT
 # The built program under Wine on the windows platform, as a user meets it, on
 # the X display of on-xvfb.sh: its window found by its title and measured, a
 # screenshot saved to SCREENSHOT and checked not blank, then a row, two options
 # and Launch clicked with xdotool, and the stand-in game's record checked; then
 # the same choices made with keys alone. The
 # REFERENCE program (Windows) prepares the game folder and says where to click;
-# the X tools run here, on the Linux side. Every wait is bounded.
+# the X tools run here, on the Linux side. Each Windows program's status is
+# its exit code through EXITCODE (windows-status.sh). Every wait is bounded; each bound
+# is at least three times the slowest time seen under ./dev.sh stress (the
+# figure beside it).
 set -eu
-wine=$1 reference=$2 program=$3 screenshot=$4
+wine=$1 exitcode=$2 reference=$3 program=$4 screenshot=$5
+here=$(dirname "$0")
+# windows PROGRAM [ARGUMENTS...]: runs it, its exit code the status.
+windows() { "$here/windows-status.sh" "$wine" "$exitcode" "$@"; }
+where=$program
+. "$(dirname "$0")/../support/timebound.sh"
+. "$(dirname "$0")/wine-desktop.sh"
 game=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-realwindow.XXXXXX")
 started=
 cleanup() {
@@ -26,28 +35,21 @@ fail() {
     exit 1
 }
 
-# poll SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds.
-poll() {
-    tries=$(($1 * 10))
-    shift
-    while ! "$@"; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || return 1
-        sleep 0.1
-    done
-}
-
-timeout 120 "$wine" "$reference" prepare "$game" >"$game/points" || fail "the reference did not prepare"
+start_desktop || fail "no Wine desktop"
+# Slowest seen: 6.3 s.
+timed "wine reference prepare" 120 "$here/windows-status.sh" "$wine" "$exitcode" "$reference" prepare "$game" >"$game/points" \
+    || fail "the reference did not prepare"
 point() { sed -n "s/^$1 //p" "$game/points"; }
 
-(cd "$game" && exec "$wine" "$program") >"$game/program.log" 2>&1 &
+(cd "$game" && windows "$program") >"$game/program.log" 2>&1 &
 started=$!
 
 found_window() {
     window=$(xdotool search --onlyvisible --name '^Quorvane$' 2>/dev/null | head -n 1)
     [ -n "$window" ]
 }
-poll 60 found_window || fail "no window titled Quorvane"
+# Slowest seen: 2.6 s.
+poll "wine real window shown" 60 found_window || fail "no window titled Quorvane"
 size=$(xwininfo -id "$window" | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w "x" h }')
 [ "$size" = 669x631 ] || fail "the window is $size, not 669x631"
 
@@ -57,9 +59,11 @@ shoot() {
     import -window "$window" "$1" 2>/dev/null || return 1
     [ "$(identify -format '%k' "$1")" -ge 16 ]
 }
-poll 30 shoot "$screenshot" || fail "the window stays blank"
+# Slowest seen: 0.54 s.
+poll "wine real window painted" 30 shoot "$screenshot" || fail "the window stays blank"
 
 # click STEP: clicks the point of STEP and waits until the window changes.
+# Slowest seen: 0.14 s.
 click() {
     set -- "$1" $(point "$1")
     [ $# -eq 3 ] || fail "no point for $1"
@@ -69,7 +73,7 @@ click() {
         import -window "$window" "ppm:$game/after.ppm" 2>/dev/null \
             && ! cmp -s "$game/before.ppm" "$game/after.ppm"
     }
-    poll 10 changed || fail "the window did not change after the click on $1"
+    poll "wine real window click seen" 10 changed || fail "the window did not change after the click on $1"
 }
 click expander
 click row
@@ -79,32 +83,39 @@ set -- $(point LaunchButton)
 xdotool mousemove --window "$window" "$1" "$2" click 1
 
 ended() { ! kill -0 "$started" 2>/dev/null; }
-poll 30 ended || fail "Quorvane did not end after Launch"
+# Slowest seen: 0.22 s.
+poll "wine real window end after Launch" 30 ended || fail "Quorvane did not end after Launch"
 status=0
 wait "$started" || status=$?
 started=
 [ "$status" -eq 0 ] || fail "Quorvane ended with status $status"
-poll 10 test -f "$game/left4dead-arguments.txt" || fail "the game did not start"
-timeout 60 "$wine" "$reference" verify "$game" || fail "the game's record differs"
+# Slowest seen: 0.12 s.
+poll "wine real window game record" 10 test -f "$game/left4dead-arguments.txt" \
+    || fail "the game did not start"
+# Slowest seen: 1.5 s.
+timed "wine reference verify" 60 "$here/windows-status.sh" "$wine" "$exitcode" "$reference" verify "$game" \
+    || fail "the game's record differs"
 
 # The same with key presses alone, sent where the X focus is: a campaign's
 # second map, Advanced and Zoey chosen, Return on Launch. No window manager
 # runs on this display to give the new window the focus: do as one does.
 rm -f "$game/left4dead-arguments.txt" "$game/left4dead-started.txt"
-(cd "$game" && exec "$wine" "$program") >"$game/program.log" 2>&1 &
+(cd "$game" && windows "$program") >"$game/program.log" 2>&1 &
 started=$!
-poll 60 found_window || fail "no window titled Quorvane for the keys"
-poll 30 shoot "$game/keys-start.png" || fail "the window stays blank for the keys"
+poll "wine real window shown" 60 found_window || fail "no window titled Quorvane for the keys"
+poll "wine real window painted" 30 shoot "$game/keys-start.png" || fail "the window stays blank for the keys"
 xdotool windowfocus --sync "$window"
 # Cooperative opened, down past Harbor Run to Tide Lines, opened, down to its
 # second map; Tab to Normal, up to Easy, right to Advanced; Tab to Random,
 # down to Bill and Louis, right to Zoey; Tab to Launch.
 xdotool key --delay 100 Right Down Down Right Down Down Tab Up Right Tab Down Down Right Tab Return
-poll 30 ended || fail "Quorvane did not end after Return on Launch"
+poll "wine real window end after Launch" 30 ended || fail "Quorvane did not end after Return on Launch"
 status=0
 wait "$started" || status=$?
 started=
 [ "$status" -eq 0 ] || fail "Quorvane ended with status $status after the keys"
-poll 10 test -f "$game/left4dead-arguments.txt" || fail "the game did not start from the keys"
-timeout 60 "$wine" "$reference" verify-keys "$game" || fail "the game's record differs after the keys"
+poll "wine real window game record" 10 test -f "$game/left4dead-arguments.txt" \
+    || fail "the game did not start from the keys"
+timed "wine reference verify" 60 "$here/windows-status.sh" "$wine" "$exitcode" "$reference" verify-keys "$game" \
+    || fail "the game's record differs after the keys"
 echo "realwindow.sh: window 669x631 shown, screenshot $screenshot, launches by mouse and by keys recorded as expected"

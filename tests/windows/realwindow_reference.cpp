@@ -11,6 +11,7 @@
 //                   the same for the launch that realwindow.sh makes with keys:
 //                   Tide Lines' second map, Advanced, Zoey
 
+#include "expectedarguments.h"
 #include "testsupport.h"
 #include "widget.h"
 
@@ -27,14 +28,6 @@
 static const QString campaignRow = QStringLiteral("Cooperative/Harbor Run");
 static const QByteArray mapName = "+hr docks \\\"night\\\" end";
 static const QByteArray secondMapName = "tl beacon two";
-
-static void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
 
 static void report(const char *step, QPoint point)
 {
@@ -58,13 +51,9 @@ static int prepare(const QString &folder)
               "Bay Siege\nversus\nQuay Crew\nhttps://siege.example\nharbor.png\nSiege\nbs_siege\n");
     writeFile(folder + QStringLiteral("/left4dead/maps/harbor.png"), pictureBytes(QSize(360, 240)));
 
-    const WorkingFolder here(folder);
-    const BoxCatcher boxes;
-    Widget window;
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window))
-        qFatal("the reference window was not shown");
-    auto *tree = window.findChild<QTreeWidget *>(QStringLiteral("CampaignList"));
+    const StartedWindow started(folder);
+    QWidget &window = started.window();
+    QTreeWidget *tree = started.tree();
     const auto click = [&](const char *step, QWidget *widget, QPoint point) {
         report(step, widget->mapTo(&window, point));
         QTest::mouseClick(widget, Qt::LeftButton, {}, point);
@@ -90,7 +79,7 @@ static int prepare(const QString &folder)
     // Launch is pressed in the program only.
     auto *launch = window.findChild<QAbstractButton *>(QStringLiteral("LaunchButton"));
     report("LaunchButton", launch->mapTo(&window, launch->rect().center()));
-    return boxes.boxes().isEmpty() ? 0 : 1;
+    return started.catcher().boxes().isEmpty() ? 0 : 1;
 }
 
 static QStringList recordLines(const QString &path)
@@ -104,21 +93,10 @@ static QStringList recordLines(const QString &path)
 // Both launches: Advanced and Zoey in Cooperative, on `map`.
 static int verify(const QString &folder, const QByteArray &map)
 {
-    const QStringList expected = {"-game",
-                                  "left4dead",
-                                  "-console",
-                                  "-novid",
-                                  "+mp_disable_autokick",
-                                  "1",
-                                  "+z_difficulty",
-                                  "hard",
-                                  "+mp_gamemode",
-                                  "coop",
-                                  "+map",
-                                  QString::fromUtf8(map),
-                                  "+team_desired",
-                                  "Survivor Zoey",
-                                  ""};
+    // The record holds a line an argument, each ended by a line break.
+    const QStringList expected
+            = expectedGameArguments("hard", "coop", QString::fromUtf8(map), "Survivor Zoey")
+            + QStringList(QString());
     const QStringList recorded = recordLines(folder + QStringLiteral("/left4dead-arguments.txt"));
     const QStringList started = recordLines(folder + QStringLiteral("/left4dead-started.txt"));
     const QString program = started.value(0);

@@ -4,13 +4,13 @@
 // Windows form, and launcher files in the ANSI code page. Runs in a Wine
 // prefix of its own, whose registry it changes.
 
+#include "expectedarguments.h"
 #include "testsupport.h"
 #include "widget.h"
 
 #include "game/gamefolder.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -26,7 +26,6 @@
 static const QString steamKey = QStringLiteral("HKEY_CURRENT_USER\\Software\\Valve\\Steam");
 static const QString gameSuffix = QString::fromUtf16(steamGameSuffix);
 static const QString notFoundBox = errorBox(QStringLiteral("Left 4 Dead not found!"));
-static const QByteArray quietLauncher = "Quiet Cove\ncooperative\nQ\n\n\nQuiet\nqc_one\n";
 
 // The Steam key holding exactly `values`, written as the Steam client does.
 static void setSteamKey(const QVariantMap &values)
@@ -54,24 +53,16 @@ static bool sameFolder(const QString &a, const QString &b)
             && QFileInfo(a).canonicalFilePath() == QFileInfo(b).canonicalFilePath();
 }
 
-static void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
-
 // The child's action. "start" only shows the window. "launch:MODE ROW|BUTTON..."
 // adds a campaign row below MODE ROW with one map row, whose map name is
-// QUORVANE_TEST_MAP, clicks the campaign and each radio button named, reports "launching
-// <milliseconds since the epoch>" and clicks Launch; "open" follows if the press returns.
+// QUORVANE_TEST_MAP, clicks the campaign and each radio button named, reports "launching"
+// (see reportLaunching) and clicks Launch; "open" follows if the press returns.
 static int windowsAction(const QString &mode, Widget &window)
 {
     if (!mode.startsWith(u"launch:"))
         return 0;
     const QStringList steps = mode.mid(7).split(u'|');
-    auto *tree = window.findChild<QTreeWidget *>(QStringLiteral("CampaignList"));
+    QTreeWidget *tree = campaignTree(window);
     auto *row = new QTreeWidgetItem({"Test Run", "", "", "", ""});
     row->addChild(
             new QTreeWidgetItem({"Map", "", "", "", qEnvironmentVariable("QUORVANE_TEST_MAP")}));
@@ -81,12 +72,16 @@ static int windowsAction(const QString &mode, Widget &window)
     for (const QString &button : steps.mid(1))
         QTest::mouseClick(window.findChild<QRadioButton *>(button + QStringLiteral("RadioButton")),
                           Qt::LeftButton);
-    reportToParent(QStringLiteral("launching %1").arg(QDateTime::currentMSecsSinceEpoch()));
+    reportLaunching();
     QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("LaunchButton")),
                       Qt::LeftButton);
     reportToParent(QStringLiteral("open"));
     return 0;
 }
+
+// From our own opening of a PipeWatch's pipe until the watch sees it.
+// Slowest seen: under a millisecond.
+constexpr TimeBound pipeOpeningBound {"pipe opening seen", 2000};
 
 // A named pipe that tells whether anyone opened it.
 class PipeWatch
@@ -394,9 +389,7 @@ void WindowsTest::workingFolderWins()
     QVERIFY(!run.lines.contains(QStringLiteral("open")));
     const std::optional<QStringList> recorded = game.waitForRecord();
     QVERIFY2(recorded, "the game did not start");
-    QCOMPARE(*recorded,
-             QStringList({"-game", "left4dead", "-console", "-novid", "+mp_disable_autokick", "1",
-                          "+z_difficulty", "normal", "+mp_gamemode", "versus", "+map", "m"}));
+    QCOMPARE(*recorded, expectedGameArguments("normal", "versus", "m"));
 }
 
 void WindowsTest::unstartableGameEndsAtOnce_data()
@@ -407,7 +400,8 @@ void WindowsTest::unstartableGameEndsAtOnce_data()
     QTest::newRow("a folder") << "folder";
 }
 
-// No message, status 0, within the wait of 1000 ms for the start.
+// No message, status 0, the press ending the program long before its wait
+// of a second for the start is out (measured inside the child).
 void WindowsTest::unstartableGameEndsAtOnce()
 {
     QFETCH(QString, game);
@@ -426,23 +420,24 @@ void WindowsTest::unstartableGameEndsAtOnce()
 
     const ChildRun run
             = runChild(QStringLiteral("launch:Versus"), work.path(), withMap(QStringLiteral("m")));
-    const qint64 ended = QDateTime::currentMSecsSinceEpoch();
     QVERIFY(run.finished);
     QVERIFY(!run.crashed);
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.lines.size(), 3);
+    QCOMPARE(run.lines.size(), 4);
     QCOMPARE(run.lines.mid(0, 2),
              QStringList({QStringLiteral("constructed"), QStringLiteral("shown")}));
     QVERIFY(run.lines.at(2).startsWith(u"launching "));
-    const qint64 launching = run.lines.at(2).mid(10).toLongLong();
-    QVERIFY2(ended - launching < 1000, qPrintable(QString::number(ended - launching)));
+    QVERIFY(run.lines.at(3).startsWith(u"exiting "));
+    const qint64 pressToExit = launchToExitMs(run);
+    noteTime(startWait, pressToExit);
+    QVERIFY2(pressToExit < startWait.ms(), qPrintable(QString::number(pressToExit)));
 }
 
 void WindowsTest::launchArguments_data()
 {
     QTest::addColumn<QString>("map");
     QTest::addColumn<QString>("buttons"); // the child's steps after the mode row
-    QTest::addColumn<QStringList>("tail");
+    QTest::addColumn<QStringList>("expected");
     const QStringList maps = {
             "mymap01",
             "two words",
@@ -459,12 +454,10 @@ void WindowsTest::launchArguments_data()
     };
     for (const QString &map : maps) {
         QTest::addRow("12 arguments, map \"%s\"", qPrintable(map))
-                << map << "Versus"
-                << QStringList {"+z_difficulty", "normal", "+mp_gamemode", "versus", "+map", map};
+                << map << "Versus" << expectedGameArguments("normal", "versus", map);
         QTest::addRow("14 arguments, map \"%s\"", qPrintable(map))
                 << map << "Cooperative|Impossible|Zoey"
-                << QStringList {"+z_difficulty", "impossible", "+mp_gamemode",  "coop",
-                                "+map",          map,          "+team_desired", "Survivor Zoey"};
+                << expectedGameArguments("impossible", "coop", map, "Survivor Zoey");
     }
 }
 
@@ -474,7 +467,7 @@ void WindowsTest::launchArguments()
 {
     QFETCH(QString, map);
     QFETCH(QString, buttons);
-    QFETCH(QStringList, tail);
+    QFETCH(QStringList, expected);
     GameFolder game;
     game.writeMapsFile(QStringLiteral("quiet.launcher"), quietLauncher);
     QProcessEnvironment environment = withMap(map);
@@ -489,9 +482,6 @@ void WindowsTest::launchArguments()
     QVERIFY2(!run.lines.contains(QStringLiteral("open")), "the press returned");
     const std::optional<QStringList> recorded = game.waitForRecord();
     QVERIFY2(recorded, "the game did not start");
-    const QStringList expected
-            = QStringList {"-game", "left4dead", "-console", "-novid", "+mp_disable_autokick", "1"}
-            + tail;
     QCOMPARE(*recorded, expected);
     QCOMPARE(recorded->size(), buttons.contains(u"Zoey") ? 14 : 12);
 
@@ -576,7 +566,8 @@ void WindowsTest::pictureNames()
     }
     if (name == pipeName) {
         QFile(pipeName).open(QIODevice::ReadOnly);
-        QTRY_VERIFY2_WITH_TIMEOUT(pipe.opened(), "the pipe does not see an opening", 2000);
+        QVERIFY2(waitUntil(pipeOpeningBound, [&pipe] { return pipe.opened(); }),
+                 "the pipe does not see an opening");
     } else {
         const WorkingFolder here(game.path());
         QCOMPARE(!QPixmap(QDir(game.mapsPath()).absoluteFilePath(name)).isNull(),

@@ -7,12 +7,13 @@
 // The same program also serves `./dev.sh screenshot`: with --screenshot FILE
 // GAME-FOLDER it starts Quorvane there, selects a map and saves the window.
 
+#include "expectedarguments.h"
 #include "testsupport.h"
 #include "widget.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
@@ -26,13 +27,27 @@
 #include <cstdio>
 #include <optional>
 
+// One run of an X tool (xdotool, xwininfo, import). Slowest seen: 0.53 s.
+constexpr TimeBound xToolBound {"X tool run", 5000};
+// From the program's start until its window (or its box) is shown, or from
+// that until it is painted. Slowest seen: 0.61 s.
+constexpr TimeBound shownBound {"real window shown or painted", 10000};
+// From a click or a key until the program has ended (Launch, Return), or
+// until the box has the focus. Slowest seen: 0.82 s under the sanitizers,
+// 66 ms in the debug build.
+constexpr TimeBound reactionBound {"real window reaction", 5000};
+
 // Runs one of the X tools; its standard output, or nothing when it fails,
 // finds nothing (xdotool search) or hangs.
 static std::optional<QByteArray> xTool(const QString &tool, const QStringList &arguments)
 {
     QProcess process;
     process.start(tool, arguments);
-    if (!process.waitForFinished(5000)) {
+    QElapsedTimer clock;
+    clock.start();
+    const bool finished = process.waitForFinished(xToolBound.ms());
+    noteTime(xToolBound, clock.elapsed());
+    if (!finished) {
         process.kill();
         process.waitForFinished();
         return std::nullopt;
@@ -52,24 +67,21 @@ static QString shownWindow(const QString &title)
     return ids ? QString::fromLatin1(ids->split('\n').constFirst()) : QString();
 }
 
-// Polls `found` until it gives a value or `timeoutMs` has passed.
-template<typename Found> static auto waitFor(Found found, int timeoutMs = 10000)
+// Polls `found` until it gives a value or `bound` has passed.
+template<typename Found> static auto waitFor(const TimeBound &bound, Found found)
 {
-    const QDeadlineTimer deadline(timeoutMs);
     auto value = found();
-    while (!value && !deadline.hasExpired()) {
-        QTest::qWait(20);
-        value = found();
-    }
+    waitUntil(bound, [&] { return (value = found()).has_value(); });
     return value;
 }
 
 static QString waitForWindow(const QString &title)
 {
-    return waitFor([&title] {
-               const QString id = shownWindow(title);
-               return id.isEmpty() ? std::nullopt : std::optional<QString>(id);
-           })
+    return waitFor(shownBound,
+                   [&title] {
+                       const QString id = shownWindow(title);
+                       return id.isEmpty() ? std::nullopt : std::optional<QString>(id);
+                   })
             .value_or(QString());
 }
 
@@ -95,10 +107,11 @@ static qsizetype colourCount(const QImage &image)
 // text and frames give many shades. Null when none does within the time-out.
 static QImage paintedScreenshot(const QString &window)
 {
-    return waitFor([&window] {
-               const QImage shot = screenshot(window);
-               return colourCount(shot) >= 16 ? std::optional<QImage>(shot) : std::nullopt;
-           })
+    return waitFor(shownBound,
+                   [&window] {
+                       const QImage shot = screenshot(window);
+                       return colourCount(shot) >= 16 ? std::optional<QImage>(shot) : std::nullopt;
+                   })
             .value_or(QImage());
 }
 
@@ -113,6 +126,8 @@ public:
 
     // The program's main window once it is shown; empty when it is not.
     QString waitUntilShown();
+    // Whether the program ended within reactionBound.
+    bool waitUntilEnded();
     QTreeWidget *tree() const;
     // Clicks in the program's window and, when `mirror`, in the reference.
     bool click(QPoint inWindow, bool mirror = true);
@@ -121,20 +136,19 @@ public:
     bool clickButton(const QString &objectName, bool mirror = true);
     // The program's output so far, for a failure message.
     QByteArray output();
-    QWidget *reference() const { return referenceWindow.get(); }
+    QWidget *reference() const { return &referenceWindow->window(); }
 
     QProcess program;
     QString window;
 
 private:
-    WorkingFolder here;
-    BoxCatcher catcher;
-    std::unique_ptr<Widget> referenceWindow;
+    QString folder;
+    std::unique_ptr<StartedWindow> referenceWindow;
     QByteArray seen;
 };
 
 RealWindow::RealWindow(const QString &folder, const QProcessEnvironment &environment)
-    : here(folder)
+    : folder(folder)
 {
     program.setProgram(QStringLiteral(QUORVANE_EXECUTABLE));
     program.setWorkingDirectory(folder);
@@ -153,19 +167,19 @@ RealWindow::~RealWindow()
 QString RealWindow::waitUntilShown()
 {
     window = waitForWindow(QStringLiteral("Quorvane"));
-    if (!window.isEmpty() && !referenceWindow) {
-        referenceWindow = std::make_unique<Widget>();
-        // Laid out and polished as if shown, yet never on the display, where
-        // it could take the program's clicks.
-        referenceWindow->setAttribute(Qt::WA_DontShowOnScreen);
-        referenceWindow->show();
-    }
+    if (!window.isEmpty() && !referenceWindow)
+        referenceWindow = std::make_unique<StartedWindow>(folder, StartedWindow::OffScreen);
     return window;
+}
+
+bool RealWindow::waitUntilEnded()
+{
+    return waitUntil(reactionBound, [this] { return program.state() == QProcess::NotRunning; });
 }
 
 QTreeWidget *RealWindow::tree() const
 {
-    return reference()->findChild<QTreeWidget *>(QStringLiteral("CampaignList"));
+    return referenceWindow->tree();
 }
 
 bool RealWindow::click(QPoint inWindow, bool mirror)
@@ -296,13 +310,11 @@ void RealWindowTest::launchFromTheWindow()
     // Not into the reference: a launch ends the process that makes it.
     QVERIFY(real.clickButton(QStringLiteral("LaunchButton"), false));
 
-    QVERIFY2(real.program.waitForFinished(5000), real.output().constData());
+    QVERIFY2(real.waitUntilEnded(), real.output().constData());
     QCOMPARE(real.program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(real.program.exitCode(), 0);
     const QStringList arguments
-            = {"-game", "left4dead",     "-console",      "-novid",       "+mp_disable_autokick",
-               "1",     "+z_difficulty", "hard",          "+mp_gamemode", "coop",
-               "+map",  "hr_lighthouse", "+team_desired", "Survivor Zoey"};
+            = expectedGameArguments("hard", "coop", "hr_lighthouse", "Survivor Zoey");
     if (!throughSteam) {
         const std::optional<QStringList> recorded = game.waitForRecord();
         QVERIFY2(recorded, "the game did not start");
@@ -353,22 +365,19 @@ void RealWindowTest::keyboardAlone()
     const QImage before = paintedScreenshot(real.window);
     QVERIFY(!before.isNull());
     QVERIFY(keys("Tab"));
-    const bool marked = waitFor([&] {
+    const bool marked = waitUntil(reactionBound, [&] {
         const QImage now = screenshot(real.window);
         return !now.isNull() && now.copy(button) != before.copy(button);
     });
     QVERIFY2(marked, "Launch looks the same with the keyboard focus");
     QVERIFY(keys("Return"));
 
-    QVERIFY2(real.program.waitForFinished(5000), real.output().constData());
+    QVERIFY2(real.waitUntilEnded(), real.output().constData());
     QCOMPARE(real.program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(real.program.exitCode(), 0);
     const std::optional<QStringList> recorded = game.waitForRecord();
     QVERIFY2(recorded, "the game did not start");
-    QCOMPARE(*recorded,
-             QStringList({"-game", "left4dead", "-console", "-novid", "+mp_disable_autokick", "1",
-                          "+z_difficulty", "hard", "+mp_gamemode", "coop", "+map", "hr_lighthouse",
-                          "+team_desired", "Survivor Zoey"}));
+    QCOMPARE(*recorded, expectedGameArguments("hard", "coop", "hr_lighthouse", "Survivor Zoey"));
 }
 
 // The demo's left4dead folder beside the stand-in game: a chapter of its
@@ -404,14 +413,12 @@ void RealWindowTest::launchAChapterOfTheDemosAddon()
                     ->isChecked());
     QVERIFY(real.clickButton(QStringLiteral("LaunchButton"), false));
 
-    QVERIFY2(real.program.waitForFinished(5000), real.output().constData());
+    QVERIFY2(real.waitUntilEnded(), real.output().constData());
+    QCOMPARE(real.program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(real.program.exitCode(), 0);
     const std::optional<QStringList> recorded = game.waitForRecord();
     QVERIFY2(recorded, "the game did not start");
-    QCOMPARE(*recorded,
-             QStringList({"-game", "left4dead", "-console", "-novid", "+mp_disable_autokick", "1",
-                          "+z_difficulty", "hard", "+mp_gamemode", "coop", "+map", "fd_signalbox",
-                          "+team_desired", "Survivor Louis"}));
+    QCOMPARE(*recorded, expectedGameArguments("hard", "coop", "fd_signalbox", "Survivor Louis"));
 }
 
 void RealWindowTest::noGameShowsOnlyTheError()
@@ -430,10 +437,10 @@ void RealWindowTest::noGameShowsOnlyTheError()
                 .value_or(QByteArray())
                 .trimmed();
     };
-    QVERIFY(waitFor([&] { return focused() == box.toLatin1(); }, 5000));
+    QVERIFY(waitUntil(reactionBound, [&] { return focused() == box.toLatin1(); }));
     QVERIFY(xTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")}));
 
-    QVERIFY2(real.program.waitForFinished(5000), real.output().constData());
+    QVERIFY2(real.waitUntilEnded(), real.output().constData());
     QCOMPARE(real.program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(real.program.exitCode(), 0);
     QCOMPARE(shownWindow(QStringLiteral("Error")), QString());
@@ -470,7 +477,7 @@ static int saveScreenshot(const QString &file, const QString &folder)
     real.clickRow(selected);
     // Once the panel has changed, and then two looks in a row agree.
     QImage shot = before;
-    const std::optional<QImage> settled = waitFor([&] {
+    const std::optional<QImage> settled = waitFor(shownBound, [&] {
         const QImage previous = shot;
         shot = screenshot(real.window);
         return shot != before && shot == previous ? std::optional<QImage>(shot) : std::nullopt;
