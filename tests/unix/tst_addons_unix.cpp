@@ -33,22 +33,23 @@ QList<BadCase> AddonsUnixTest::badCases() const
 {
     return AddonsTest::badCases()
             + QList<BadCase> {
-            // The FIFO itself is made by the test, which watches it.
-            {"a FIFO in addons",
-             [](const GameFolder &game) {
-                 QDir().mkpath(game.path() + QStringLiteral("/left4dead/addons"));
-             },
-             addonPath,
-             {"left4dead/addons/bad.vpk: skipped: not a regular file, so it is not read"},
-             {}},
-            {"a link to /dev/zero in addons",
-             [](const GameFolder &game) {
-                 QDir().mkpath(game.path() + QStringLiteral("/left4dead/addons"));
-                 const Entries link(game.path(), {addonPath + QStringLiteral(" -> /dev/zero")});
-             },
-             addonPath,
-             {"left4dead/addons/bad.vpk: skipped: not a regular file, so it is not read"},
-             {}},
+                    // The FIFO itself is made by the test, which watches it.
+                    {"a FIFO in addons",
+                     [](const GameFolder &game) {
+                         QDir().mkpath(game.path() + QStringLiteral("/left4dead/addons"));
+                     },
+                     addonPath,
+                     {"left4dead/addons/bad.vpk: skipped: not a regular file, so it is not read"},
+                     {}},
+                    {"a link to /dev/zero in addons",
+                     [](const GameFolder &game) {
+                         QDir().mkpath(game.path() + QStringLiteral("/left4dead/addons"));
+                         const Entries link(game.path(),
+                                            {addonPath + QStringLiteral(" -> /dev/zero")});
+                     },
+                     addonPath,
+                     {"left4dead/addons/bad.vpk: skipped: not a regular file, so it is not read"},
+                     {}},
             };
 }
 
