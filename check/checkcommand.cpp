@@ -185,11 +185,11 @@ int runCheck(const QStringList &arguments, QTextStream &out, QTextStream &err,
         // A game folder: its launcher files, then every other source.
         const QDir game(paths.first());
         const QString shownGame = QStringLiteral("game folder ")
-                + quoted(QFileInfo(game.path()).absoluteFilePath());
+                + quotedPath(QFileInfo(game.path()).absoluteFilePath());
         const std::optional<QDir> maps = findMapsFolder(game);
         if (maps) {
             inform(shownGame + QStringLiteral(": checking its maps folder ")
-                   + quoted(maps->absolutePath()));
+                   + quotedPath(maps->absolutePath()));
             checkMapsFolder(*maps);
         } else {
             inform(shownGame

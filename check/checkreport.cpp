@@ -272,6 +272,11 @@ QString quoted(const QString &text)
     return shown + u'"';
 }
 
+QString quotedPath(const QString &path)
+{
+    return quoted(QDir::toNativeSeparators(path));
+}
+
 CheckReport reportLauncherFile(const QString &shownName, const LauncherFileFacts &facts)
 {
     CheckReport report;

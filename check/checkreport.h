@@ -51,6 +51,10 @@ struct CheckReport
 // visible: nothing from a downloaded file reaches the terminal raw.
 QString quoted(const QString &text);
 
+// A path between double quotes as the system writes it: with backslashes on
+// Windows.
+QString quotedPath(const QString &path);
+
 // The report on one launcher file: accepted with the rows it adds, or rejected
 // with the line and the rule, and every other rule it breaks; then warnings
 // about the usual mistakes.

@@ -15,12 +15,6 @@
 
 namespace {
 
-// A path as the system writes it: with backslashes on Windows.
-QString quotedPath(const QString &path)
-{
-    return quoted(QDir::toNativeSeparators(path));
-}
-
 QString placeText(const GameSearchStep &step)
 {
     switch (step.place) {

@@ -89,20 +89,20 @@ QString sourceName(const MissionSource &source)
 {
     switch (source.kind) {
     case MissionSourceKind::GamePack:
-        return QStringLiteral("game pack ") + quoted(source.path);
+        return QStringLiteral("game pack ") + quotedPath(source.path);
     case MissionSourceKind::GameFolder:
-        return QStringLiteral("missions folder ") + quoted(source.path);
+        return QStringLiteral("missions folder ") + quotedPath(source.path);
     case MissionSourceKind::AddonPack:
         break;
     }
-    return QStringLiteral("add-on ") + quoted(source.path);
+    return QStringLiteral("add-on ") + quotedPath(source.path);
 }
 
 QString contentFoldersLine(const GameContent &content)
 {
     QStringList folders;
     for (const QString &folder : content.contentFolders)
-        folders.append(quoted(folder));
+        folders.append(quotedPath(folder));
     return QStringLiteral("content folders: ") + folders.join(QStringLiteral(", "))
             + (content.gameInfoRead
                        ? QStringLiteral(", in the order left4dead/gameinfo.txt gives")
@@ -114,9 +114,9 @@ QString textsLine(const EnglishTexts &texts)
     if (texts.path.isEmpty())
         return QStringLiteral("English texts: none found, so a #token title shows the "
                               "mission's Name");
-    QString place = quoted(texts.path);
+    QString place = texts.pack.isEmpty() ? quotedPath(texts.path) : quoted(texts.path);
     if (!texts.pack.isEmpty())
-        place += QStringLiteral(" in ") + quoted(texts.pack);
+        place += QStringLiteral(" in ") + quotedPath(texts.pack);
     QString finding;
     if (!texts.unreadable.isEmpty())
         finding = QStringLiteral("cannot be read: ") + texts.unreadable;
@@ -140,7 +140,7 @@ QString missionFinding(const MissionFileReading &file, const TextTokens &tokens)
 {
     if (!file.readBefore.isEmpty())
         return QStringLiteral("skipped: the game reads the file of this name in ")
-                + quoted(file.readBefore);
+                + quotedPath(file.readBefore);
     if (!file.unreadable.isEmpty())
         return QStringLiteral("rejected: it cannot be read: ") + file.unreadable;
     if (const auto *rejection = std::get_if<MissionRejection>(&file.reading))

@@ -345,8 +345,10 @@ void AddonsTest::checkAgreesWithTheWindow()
     const QStringList lines = checkLines({QStringLiteral(".")}, &status);
     const QStringList accepted = lines.filter(QStringLiteral(": accepted under "));
     QCOMPARE(accepted,
-             QStringList({"left4dead/maps/alpha.launcher: accepted under Versus",
-                          "left4dead/maps/zeta.launcher: accepted under Cooperative",
+             QStringList({QDir::toNativeSeparators("left4dead/maps/alpha.launcher")
+                                  + ": accepted under Versus",
+                          QDir::toNativeSeparators("left4dead/maps/zeta.launcher")
+                                  + ": accepted under Cooperative",
                           "  missions/dunes.txt: accepted under Cooperative",
                           "  missions/beacon.txt: accepted under Cooperative",
                           "  missions/orchard.txt: accepted under Cooperative, Versus",
@@ -797,8 +799,13 @@ void AddonsTest::badInput()
     int status = -1;
     const QStringList lines = checkLines({bad.checked}, &status);
     QVERIFY2(lines.size() > bad.lines.size(), qPrintable(lines.join(u'\n')));
-    for (qsizetype i = 0; i < bad.lines.size(); ++i)
-        QVERIFY2(lines.at(i).startsWith(bad.lines.at(i)), qPrintable(lines.join(u'\n')));
+    for (qsizetype i = 0; i < bad.lines.size(); ++i) {
+        // The file checked is named as the system writes paths.
+        const QString expected
+                = QString(bad.lines.at(i))
+                          .replace(bad.checked, QDir::toNativeSeparators(bad.checked));
+        QVERIFY2(lines.at(i).startsWith(expected), qPrintable(lines.join(u'\n')));
+    }
     // Accepted only when the window lists it.
     QCOMPARE(status, bad.tolerated.isEmpty() ? 1 : 0);
 

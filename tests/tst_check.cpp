@@ -339,7 +339,10 @@ void CheckTest::packsMissionsAndGameFolders_data()
     QTest::addColumn<QStringList>("lines"); // "@" the game folder's absolute path
     QTest::addColumn<int>("status");
 
-    const QString ferry = QStringLiteral("left4dead/addons/ferry.vpk");
+    // A path in the file system as quorvane-check writes it.
+    const auto path
+            = [](const char *text) { return QDir::toNativeSeparators(QString::fromUtf8(text)); };
+    const QString ferry = path("left4dead/addons/ferry.vpk");
     const QStringList ferryLines
             = {"  missions/ferry.txt: accepted under Cooperative, Versus",
                "    Cooperative: campaign row \"Ferry Crossing\"",
@@ -361,8 +364,8 @@ void CheckTest::packsMissionsAndGameFolders_data()
             "there, the campaign shows its Name"};
     QTest::newRow("a mission file")
             << QStringList("left4dead/missions/own.txt")
-            << QStringList("left4dead/missions/own.txt: accepted under Survival") + ownLines
-                    + QStringList("1 file: 1 accepted, 0 rejected, 0 skipped")
+            << QStringList(path("left4dead/missions/own.txt") + ": accepted under Survival")
+                    + ownLines + QStringList("1 file: 1 accepted, 0 rejected, 0 skipped")
             << 0;
     QTest::newRow("a pack and a mission file that are missing")
             << QStringList({"gone.vpk", "GONE.TXT"})
@@ -371,23 +374,26 @@ void CheckTest::packsMissionsAndGameFolders_data()
             << 1;
     QTest::newRow("a game folder")
             << QStringList("@")
-            << QStringList({"game folder \"@\": checking its maps folder \"@/left4dead/maps\"",
-                            "@/left4dead/maps/bad.launcher: rejected: line 2 \"coop\" is not one "
-                            "of cooperative, versus, survival",
+            << QStringList({"game folder \"@\": checking its maps folder \""
+                                    + path("@/left4dead/maps") + "\"",
+                            path("@/left4dead/maps/bad.launcher")
+                                    + ": rejected: line 2 \"coop\" is not one of cooperative, "
+                                      "versus, survival",
                             "  also: the file ends before line 7, so it has no map",
                             "content folders: \"left4dead\" alone: left4dead/gameinfo.txt is "
                             "missing or unreadable",
                             "English texts: none found, so a #token title shows the mission's "
                             "Name",
-                            "game pack \"@/left4dead/pak01_dir.vpk\": missing",
-                            "missions folder \"@/left4dead/missions\": accepted: 1 mission file",
+                            "game pack \"" + path("@/left4dead/pak01_dir.vpk") + "\": missing",
+                            "missions folder \"" + path("@/left4dead/missions")
+                                    + "\": accepted: 1 mission file",
                             "  missions/own.txt: accepted under Survival"})
                     + QStringList(ownLines).replaceInStrings(QRegularExpression("^"), "  ")
-                    + QStringList({"add-on \"@/left4dead/addons/ferry.vpk\": accepted: VPK "
-                                   "version 1, 1 mission file"})
+                    + QStringList({"add-on \"" + path("@/left4dead/addons/ferry.vpk")
+                                   + "\": accepted: VPK version 1, 1 mission file"})
                     + ferryLines
-                    + QStringList({"add-on \"@/left4dead/addons/junk.vpk\": rejected: not a pack: "
-                                   "no VPK signature at byte 0",
+                    + QStringList({"add-on \"" + path("@/left4dead/addons/junk.vpk")
+                                           + "\": rejected: not a pack: no VPK signature at byte 0",
                                    "4 files: 2 accepted, 2 rejected, 0 skipped"})
             << 1;
 }
@@ -416,7 +422,7 @@ void CheckTest::packsMissionsAndGameFolders()
     const QString absolute = QFileInfo(game.path()).absoluteFilePath();
     const CommandRun run = runCommand(arguments.replaceInStrings(QStringLiteral("@"), game.path()));
     QCOMPARE(run.out.split(u'\n', Qt::SkipEmptyParts),
-             lines.replaceInStrings(QStringLiteral("@"), absolute));
+             lines.replaceInStrings(QStringLiteral("@"), QDir::toNativeSeparators(absolute)));
     QCOMPARE(run.status, status);
 }
 
