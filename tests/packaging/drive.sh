@@ -71,11 +71,11 @@ main_window() {
   echo "$window"
 }
 
-# show_demo_pictures WINDOW SCRATCH: clicks each row of the demo's campaign
+# show_demo_pictures WINDOW SCRATCH: walks down the rows of the demo's campaign
 # list until each demo picture (JPEG, GIF, TIFF, PNG) has been shown, known by
 # the colour at its top (its gradient's start) at the top centre of the
 # picture label (280,70 375 x 500; a picture of 360 x 300 shown centred
-# starts at y 170). After each click it waits until the details panel has
+# starts at y 170). After each key it waits until the details panel has
 # changed and the window has settled. Screenshots of each stay in SCRATCH.
 show_demo_pictures() {
   demo_window=$1
@@ -94,27 +94,23 @@ show_demo_pictures() {
     [lantern_quarry.png]="47 72 88" [pictures/greenhouse_siege.png]="168 230 163"
   )
   local -A seen=()
-  local y found name pass
-  # A click on each row after the first (the mode row in view already): mode
-  # rows only show their count, campaign rows their picture, and each row's
-  # panel differs from the one before. The demo's add-on and its stand-ins
-  # for the game's own campaigns make the tree taller than its view: when a
-  # picture is still unseen, Home and Left fold Cooperative away, and the
-  # rows of Versus and Survival come up into view for a second pass.
-  for pass in 1 2; do
-    for y in $(rows | tail -n +2); do
-      press panel mousemove --window "$demo_window" 120 "$y" click 1 \
-        || fail "the click on the row at y $y changed nothing"
-      found=$(convert "$demo_shot" -format '%[fx:int(255*p{467,175}.r)] %[fx:int(255*p{467,175}.g)] %[fx:int(255*p{467,175}.b)]' info:)
-      for name in "${!pictures[@]}"; do
-        if [ -z "${seen[$name]:-}" ] && near "$found" "${pictures[$name]}"; then
-          seen[$name]=$y
-          convert "$demo_shot" "$scratch/$(basename "$name" | tr . _).png"
-        fi
-      done
-      [ ${#seen[@]} -lt ${#pictures[@]} ] || break 2
+  local row found name
+  # Down from the first row, one row at a time: the details panel follows
+  # the current row, mode rows show their count, campaign rows their
+  # picture, and each row's panel differs from the one before. The tree
+  # scrolls with the current row, so rows out of its view come into it (the
+  # demo's add-on and stand-ins for the game's own campaigns make it taller
+  # than its view).
+  for row in $(seq 1 40); do
+    press panel key Down || fail "Down to row $row changed nothing"
+    found=$(convert "$demo_shot" -format '%[fx:int(255*p{467,175}.r)] %[fx:int(255*p{467,175}.g)] %[fx:int(255*p{467,175}.b)]' info:)
+    for name in "${!pictures[@]}"; do
+      if [ -z "${seen[$name]:-}" ] && near "$found" "${pictures[$name]}"; then
+        seen[$name]=$row
+        convert "$demo_shot" "$scratch/$(basename "$name" | tr . _).png"
+      fi
     done
-    [ "$pass" = 2 ] || press window key Home Left || fail "Home and Left folded nothing"
+    [ ${#seen[@]} -lt ${#pictures[@]} ] || break
   done
   for name in "${!pictures[@]}"; do
     [ -n "${seen[$name]:-}" ] || fail "no row showed $name (screenshots in $scratch)"
@@ -152,17 +148,6 @@ press() {
   poll "package: window change after a click" 10 changed || return 1
   poll "package: window change after a click" 10 settled
 }
-# rows: the window's y of each row of the tree (its viewport 12,72 246 x 216)
-# in the last shot, found as the bands of pixel lines that hold dark text; a
-# band ends after three lines without.
-rows() {
-  convert "$demo_shot" -crop 200x216+30+72 +repage -colorspace Gray -threshold 60% -negate \
-    -scale '1x216!' -depth 8 txt:- | awk -F '[,: ]+' '
-      NR == 1 { next }
-      $4 + 0 >= 4 { if (start == "") start = $2; last = $2; quiet = 0; next }
-      start != "" && ++quiet == 3 { print int(72 + (start + last) / 2); start = "" }'
-}
-
 # near "R G B" "R G B": each channel within 12.
 near() {
   local a b i
