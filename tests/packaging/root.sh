@@ -42,7 +42,7 @@ enter_root() {
   local display=${DISPLAY#:}
   display=${display%%.*}
   if [ -n "$display" ]; then
-    # Slowest seen: SOCKET s.
+    # Slowest seen: 5 ms.
     poll "package: display socket" 10 test -S "/tmp/.X11-unix/X$display" || fail "no socket /tmp/.X11-unix/X$display"
     mkdir -p "$root/tmp/.X11-unix"
     : >"$root/tmp/.X11-unix/X$display"

@@ -44,7 +44,7 @@ echo "the installed desktop entry and metainfo validate"
 # Offscreen, the box can be seen by no one: a start that fails (no platform
 # plug-in, a missing library) ends at once, one that shows the box waits in it.
 DISPLAY= QT_QPA_PLATFORM=offscreen start_in_root /home/player quorvane
-# Slowest seen: OFFSCREEN s.
+# Slowest seen: 0.14 s.
 poll "package: waiting in its box" 30 waits_in_a_box || fail "offscreen, quorvane ended instead of waiting in its box"
 kill "$quorvane"
 wait "$quorvane" 2>/dev/null || true

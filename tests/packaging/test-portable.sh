@@ -97,7 +97,7 @@ echo "quorvane-check --version: quorvane-check $version"
 # plug-in, a missing library) ends at once, one that shows the box waits in it.
 DISPLAY= QT_QPA_PLATFORM=offscreen start_in_root /home/player env QT_DEBUG_PLUGINS=1 "$moved/quorvane" \
   2>"$scratch/offscreen.log"
-# Slowest seen: OFFSCREEN s.
+# Slowest seen: 0.14 s.
 poll "package: waiting in its box" 30 waits_in_a_box || { tail -n 20 "$scratch/offscreen.log"; fail "offscreen, quorvane ended instead of waiting in its box"; }
 kill "$quorvane"
 wait "$quorvane" 2>/dev/null || true

@@ -59,17 +59,17 @@ registry_value() {
 # Through cmd, which hands on the command line as typed: /D= takes the rest
 # of it, spaces included, only unquoted (wine would quote it).
 install() {
-  # Slowest seen: INSTALL s.
+  # Slowest seen: 3.8 s.
   timed "installer: install" 120 "$here/windows-status.sh" "$wine" "$exitcode" \
     cmd /c "C:\setup.exe /S $*" || fail "the installer ended with status $?"
   wait_for_wine
 }
-# wait_for_wine: every Wine process of the prefix has ended. Slowest seen: SERVER s.
+# wait_for_wine: every Wine process of the prefix has ended. Slowest seen: 2.9 s.
 wait_for_wine() { timed "installer: wineserver end" 120 wineserver -w; }
 # uninstall FOLDER: the uninstaller in FOLDER copies itself away and runs
 # from there; wineserver -w waits for that copy.
 uninstall() {
-  # Slowest seen: UNINSTALL s.
+  # Slowest seen: 1.4 s.
   timed "installer: uninstall" 120 "$here/windows-status.sh" "$wine" "$exitcode" \
     "$1\\Uninstall.exe" /S || fail "the uninstaller ended with status $?"
   wait_for_wine

@@ -14,7 +14,7 @@ start_desktop() {
     desktop_attempt=0
     while :; do
         wine start /min notepad >/dev/null 2>&1 || true
-        # Slowest seen: DESKTOP s.
+        # Slowest seen: 0.65 s.
         poll "wine desktop up" 60 desktop_window && return 0
         desktop_attempt=$((desktop_attempt + 1))
         if [ "$desktop_attempt" -gt 2 ]; then
