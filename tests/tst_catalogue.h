@@ -6,12 +6,6 @@
 #include <QObject>
 #include <QStringList>
 
-class QTreeWidget;
-
-// The whole tree, a line a row: indented by depth, the columns the row has
-// joined by '|'.
-QStringList treeLines(const QTreeWidget *tree);
-
 // A valid launcher file of one Cooperative map, named after `name`.
 QByteArray cooperative(const QByteArray &name);
 

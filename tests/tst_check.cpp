@@ -2,6 +2,7 @@
 #include "tst_check.h"
 
 #include "coresupport.h"
+#include "missionsupport.h"
 
 #include "checkcommand.h"
 #include "checkreport.h"
@@ -11,6 +12,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTest>
 
@@ -151,12 +153,14 @@ void CheckTest::report_data()
             << QByteArray("A\n\tSurvival\n") << QStringList() << CheckVerdict::Rejected
             << QStringList({"t.launcher: rejected: line 2 \"\\tSurvival\" is not one of "
                             "cooperative, versus, survival",
+                            "  also: the file ends before line 7, so it has no map",
                             "  warning: line 2 has spaces around \"Survival\"; the launcher trims "
                             "nothing"});
     QTest::newRow("a misspelled mode with spaces")
             << QByteArray("A\n versis\n") << QStringList() << CheckVerdict::Rejected
-            << QStringList("t.launcher: rejected: line 2 \" versis\" is not one of cooperative, "
-                           "versus, survival");
+            << QStringList({"t.launcher: rejected: line 2 \" versis\" is not one of cooperative, "
+                            "versus, survival",
+                            "  also: the file ends before line 7, so it has no map"});
     QTest::newRow("line 7 empty")
             << QByteArray("A\nversus\n\n\n\nT\n\nm\n") << QStringList() << CheckVerdict::Rejected
             << QStringList("t.launcher: rejected: line 7 is empty, so the file has no map");
@@ -221,7 +225,24 @@ void CheckTest::report_data()
             << QByteArray("\xc3\xa9\ncoop\n") << QStringList() << CheckVerdict::Rejected
             << QStringList({"t.launcher: rejected: line 2 \"coop\" is not one of cooperative, "
                             "versus, survival",
+                            "  also: the file ends before line 7, so it has no map",
                             utf8Warning.arg(1)});
+    // Every rule a file breaks, and the slips in the lines that follow.
+    QTest::newRow("every rule broken")
+            << QByteArray("\nCoop \nc\nw\nmissing.png\n\n\nT\nm\n") << QStringList()
+            << CheckVerdict::Rejected
+            << QStringList({"t.launcher: rejected: line 1 is empty, so the campaign has no name",
+                            "  also: line 2 \"Coop \" is not one of cooperative, versus, survival",
+                            "  also: line 7 is empty, so the file has no map",
+                            "  warning: line 5 picture \"missing.png\" is missing from the maps "
+                            "folder"});
+    QTest::newRow("no name, a mode with spaces, maps")
+            << QByteArray("\n versus\n\n\n\nT\nm\n") << QStringList() << CheckVerdict::Rejected
+            << QStringList(
+                       {"t.launcher: rejected: line 1 is empty, so the campaign has no name",
+                        "  also: line 2 \" versus\" is not one of cooperative, versus, survival",
+                        "  warning: line 2 has spaces around \"versus\"; the launcher trims "
+                        "nothing"});
 }
 
 void CheckTest::report()
@@ -310,6 +331,99 @@ void CheckTest::gameLinesWithNativeSeparators()
                                   + "\" (its apps list Left 4 Dead): holds steamapps/common/left "
                                     "4 dead",
                           "game folder: " + native(*search.gameFolder)}));
+}
+
+void CheckTest::packsMissionsAndGameFolders_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // "@" the game folder
+    QTest::addColumn<QStringList>("lines"); // "@" the game folder's absolute path
+    QTest::addColumn<int>("status");
+
+    // A path in the file system as quorvane-check writes it.
+    const auto path
+            = [](const char *text) { return QDir::toNativeSeparators(QString::fromUtf8(text)); };
+    const QString ferry = path("left4dead/addons/ferry.vpk");
+    const QStringList ferryLines
+            = {"  missions/ferry.txt: accepted under Cooperative, Versus",
+               "    Cooperative: campaign row \"Ferry Crossing\"",
+               "      map row \"The Landing\", map \"fc_landing\"",
+               "      map row \"fc_dock\", map \"fc_dock\"",
+               "    Versus: campaign row \"Ferry Crossing\", map \"fc_vs\"",
+               "    warning: line 11 map \"fc_dock\": maps/fc_dock.bsp is not in the pack, so the "
+               "game cannot load it"};
+    QTest::newRow("an add-on") << QStringList(ferry)
+                               << QStringList({ferry + ": accepted: VPK version 1, 1 mission file"})
+                    + ferryLines + QStringList("1 file: 1 accepted, 0 rejected, 0 skipped")
+                               << 0;
+    const QStringList ownLines = {
+            "  Survival: campaign row \"My Own\", map \"ow_one\"",
+            "  warning: line 3 Name \"My Own\" is not letters and digits only (A-Z, a-z, 0-9), "
+            "as the game's matchmaking wants",
+            "  warning: line 4 Version \"1.2\" is not digits only, as the game's matchmaking wants",
+            "  note: DisplayTitle \"#QV_Own\" is looked up in the game's English texts; not found "
+            "there, the campaign shows its Name"};
+    QTest::newRow("a mission file")
+            << QStringList("left4dead/missions/own.txt")
+            << QStringList(path("left4dead/missions/own.txt") + ": accepted under Survival")
+                    + ownLines + QStringList("1 file: 1 accepted, 0 rejected, 0 skipped")
+            << 0;
+    QTest::newRow("a pack and a mission file that are missing")
+            << QStringList({"gone.vpk", "GONE.TXT"})
+            << QStringList({"gone.vpk: skipped: no such file", "GONE.TXT: skipped: no such file",
+                            "2 files: 0 accepted, 0 rejected, 2 skipped"})
+            << 1;
+    QTest::newRow("a game folder")
+            << QStringList("@")
+            << QStringList({"game folder \"@\": checking its maps folder \""
+                                    + path("@/left4dead/maps") + "\"",
+                            path("@/left4dead/maps/bad.launcher")
+                                    + ": rejected: line 2 \"coop\" is not one of cooperative, "
+                                      "versus, survival",
+                            "  also: the file ends before line 7, so it has no map",
+                            "content folders: \"left4dead\" alone: left4dead/gameinfo.txt is "
+                            "missing or unreadable",
+                            "English texts: none found, so a #token title shows the mission's "
+                            "Name",
+                            "game pack \"" + path("@/left4dead/pak01_dir.vpk") + "\": missing",
+                            "missions folder \"" + path("@/left4dead/missions")
+                                    + "\": accepted: 1 mission file",
+                            "  missions/own.txt: accepted under Survival"})
+                    + QStringList(ownLines).replaceInStrings(QRegularExpression("^"), "  ")
+                    + QStringList({"add-on \"" + path("@/left4dead/addons/ferry.vpk")
+                                   + "\": accepted: VPK version 1, 1 mission file"})
+                    + ferryLines
+                    + QStringList({"add-on \"" + path("@/left4dead/addons/junk.vpk")
+                                           + "\": rejected: not a pack: no VPK signature at byte 0",
+                                   "4 files: 2 accepted, 2 rejected, 0 skipped"})
+            << 1;
+}
+
+// quorvane-check on packs, mission files and a whole game folder.
+void CheckTest::packsMissionsAndGameFolders()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, lines);
+    QFETCH(int, status);
+
+    const GameFolder game;
+    game.writeMapsFile(QStringLiteral("bad.launcher"), "Bad\ncoop\n");
+    QMap<QString, QByteArray> ferry
+            = addonFiles(QStringLiteral("ferry.txt"),
+                         missionText("Ferry", "coop=fc_landing:The Landing,fc_dock;versus=fc_vs",
+                                     "Ferry Crossing"));
+    ferry.remove(QStringLiteral("maps/fc_dock.bsp"));
+    writeAddon(game.path(), QStringLiteral("ferry.vpk"), ferry);
+    writeFile(game.path() + QStringLiteral("/left4dead/addons/junk.vpk"), "junk");
+    QByteArray own = missionText("My Own", "survival=ow_one", "#QV_Own");
+    own.replace("\"Version\"\t\"1\"", "\"Version\"\t\"1.2\"");
+    writeFile(game.path() + QStringLiteral("/left4dead/missions/own.txt"), own);
+
+    const WorkingFolder here(game.path());
+    const QString absolute = QFileInfo(game.path()).absoluteFilePath();
+    const CommandRun run = runCommand(arguments.replaceInStrings(QStringLiteral("@"), game.path()));
+    QCOMPARE(run.out.split(u'\n', Qt::SkipEmptyParts),
+             lines.replaceInStrings(QStringLiteral("@"), QDir::toNativeSeparators(absolute)));
+    QCOMPARE(run.status, status);
 }
 
 void CheckTest::arguments_data()

@@ -47,6 +47,7 @@ protected slots:
     void tooLargeIsRejectedUnread_data();
     void arguments_data();
     void program_data();
+    void packsMissionsAndGameFolders_data();
 
 private slots:
     void report();
@@ -56,6 +57,7 @@ private slots:
     void gameLinesWithNativeSeparators();
     void arguments();
     void program();
+    void packsMissionsAndGameFolders();
 };
 
 #endif

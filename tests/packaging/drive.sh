@@ -71,11 +71,11 @@ main_window() {
   echo "$window"
 }
 
-# show_demo_pictures WINDOW SCRATCH: clicks each row of the demo's campaign
+# show_demo_pictures WINDOW SCRATCH: walks down the rows of the demo's campaign
 # list until each demo picture (JPEG, GIF, TIFF, PNG) has been shown, known by
 # the colour at its top (its gradient's start) at the top centre of the
 # picture label (280,70 375 x 500; a picture of 360 x 300 shown centred
-# starts at y 170). After each click it waits until the details panel has
+# starts at y 170). After each key it waits until the details panel has
 # changed and the window has settled. Screenshots of each stay in SCRATCH.
 show_demo_pictures() {
   demo_window=$1
@@ -87,10 +87,6 @@ show_demo_pictures() {
   xdotool windowfocus --sync "$demo_window" 2>/dev/null || true
   press panel mousemove --window "$demo_window" 40 78 click 1 \
     || fail "the click on the first row changed nothing"
-  # The rows, from the first one's highlight: they stay where they are below it.
-  local rows_at
-  rows_at=$(rows)
-  [ -n "$rows_at" ] || fail "no highlighted row after the click on the first"
   press window key End Right Up Right Up Right || fail "the keys unfolded nothing"
   local -A pictures=(
     [ashfall_ridge.jpg]="246 160 77" [harbor_lights.jpg]="32 58 96"
@@ -98,17 +94,19 @@ show_demo_pictures() {
     [lantern_quarry.png]="47 72 88" [pictures/greenhouse_siege.png]="168 230 163"
   )
   local -A seen=()
-  local y found name
-  # A click on each row after the first (the mode row in view already): mode
-  # rows only show their count, campaign rows their picture, and each row's
-  # panel differs from the one before.
-  for y in $(tail -n +2 <<<"$rows_at"); do
-    # Below the last row a click changes nothing: the rows have ended.
-    press panel mousemove --window "$demo_window" 120 "$y" click 1 || break
+  local row found name
+  # Down from the first row, one row at a time: the details panel follows
+  # the current row, mode rows show their count, campaign rows their
+  # picture, and each row's panel differs from the one before. The tree
+  # scrolls with the current row, so rows out of its view come into it (the
+  # demo's add-on and stand-ins for the game's own campaigns make it taller
+  # than its view).
+  for row in $(seq 1 40); do
+    press panel key Down || fail "Down to row $row changed nothing"
     found=$(convert "$demo_shot" -format '%[fx:int(255*p{467,175}.r)] %[fx:int(255*p{467,175}.g)] %[fx:int(255*p{467,175}.b)]' info:)
     for name in "${!pictures[@]}"; do
       if [ -z "${seen[$name]:-}" ] && near "$found" "${pictures[$name]}"; then
-        seen[$name]=$y
+        seen[$name]=$row
         convert "$demo_shot" "$scratch/$(basename "$name" | tr . _).png"
       fi
     done
@@ -150,26 +148,6 @@ press() {
   poll "package: window change after a click" 10 changed || return 1
   poll "package: window change after a click" 10 settled
 }
-# rows: the window's y of each row of the tree in the last shot, from the
-# first row, just clicked at y 78, down to the viewport's end (y 288): its
-# highlight, the run of lines near y 78's colour (a style may shade it) in a
-# column right of the texts (x 240), gives the rows' height.
-rows() {
-  convert "$demo_shot" -crop 1x229+240+60 +repage -depth 8 txt:- | awk '
-    function near(a, b) { return (r[a] - r[b]) ^ 2 + (g[a] - g[b]) ^ 2 + (b_[a] - b_[b]) ^ 2 < 48 ^ 2 }
-    NR == 1 { next }
-    {
-      split($1, at, /[,:]/); y = 60 + at[2]
-      match($0, /\([0-9]+,[0-9]+,[0-9]+/); split(substr($0, RSTART + 1, RLENGTH - 1), c, ",")
-      r[y] = c[1]; g[y] = c[2]; b_[y] = c[3]
-    }
-    END {
-      for (top = 78; top > 60 && near(top - 1, 78); top--) ;
-      for (bottom = 78; bottom < 288 && near(bottom + 1, 78); bottom++) ;
-      for (centre = (top + bottom) / 2; centre < 288; centre += bottom - top + 1) print int(centre)
-    }'
-}
-
 # near "R G B" "R G B": each channel within 12.
 near() {
   local a b i

@@ -166,8 +166,9 @@ bool StartWatch::nothingStarted() const
     for (ssize_t length; (length = ::read(watch, events, sizeof events)) > 0;) {
         for (ssize_t at = 0; at < length;) {
             const auto *event = reinterpret_cast<const inotify_event *>(events + at);
-            // An event without a name is the folder's own, listed.
-            opened = opened || event->len > 0;
+            // An event without a name is the folder's own, listed; one of a
+            // subfolder is that folder listed (the catalogue's sources).
+            opened = opened || (event->len > 0 && !(event->mask & IN_ISDIR));
             at += ssize_t(sizeof(inotify_event) + event->len);
         }
     }

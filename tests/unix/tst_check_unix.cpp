@@ -40,6 +40,30 @@ void CheckUnixTest::report_data()
     QTest::newRow("a control character in the picture")
             << withPicture("a\x01.png") << QStringList("a\x01.png") << CheckVerdict::Accepted
             << refused("a\\x01.png", "it holds a control character");
+    // Folders that tell letter case apart, as Linux's do.
+    const QString caseAdvice = QStringLiteral(
+            "Windows ignores letter case, Linux does not, so write the name as the file has it");
+    QTest::newRow("a picture under another letter case")
+            << withPicture("pictures/harbor.PNG") << QStringList("Pictures/Harbor.png")
+            << CheckVerdict::Accepted
+            << QStringList({accepted, oneMapRow,
+                            "  warning: line 5 picture \"pictures/harbor.PNG\" is missing from the "
+                            "maps folder, but \"Pictures/Harbor.png\" is there: "
+                                    + caseAdvice});
+    QTest::newRow("maps under another letter case")
+            << QByteArray("A\ncooperative\n\n\n\nT1\nHR_Docks\nT2\nhr_bridge\nT3\nhr_pier\n")
+            << QStringList({"hr_docks.bsp", "HR_BRIDGE.BSP", "hr_pier.bsp"})
+            << CheckVerdict::Accepted
+            << QStringList(
+                       {accepted, "  campaign row \"A\"", "    map row \"T1\", map \"HR_Docks\"",
+                        "    map row \"T2\", map \"hr_bridge\"",
+                        "    map row \"T3\", map \"hr_pier\"",
+                        "  warning: line 7 map name \"HR_Docks\": the folder holds no such map, "
+                        "but \"hr_docks.bsp\" is there: "
+                                + caseAdvice,
+                        "  warning: line 9 map name \"hr_bridge\": the folder holds no such "
+                        "map, but \"HR_BRIDGE.BSP\" is there: "
+                                + caseAdvice});
 }
 
 void CheckUnixTest::pictureLinkedOutIsRefused()
@@ -172,6 +196,7 @@ void CheckUnixTest::folderInLauncherOrder()
                           in("alpha.launcher: accepted under Cooperative"), oneMapRow,
                           in("Beta.launcher: rejected: line 2 \"coop\" is not one of "
                              "cooperative, versus, survival"),
+                          "  also: the file ends before line 7, so it has no map",
                           in("folder.launcher") + skipped,
                           in("gamma.launcher: accepted under Cooperative"), oneMapRow,
                           in("link.launcher") + skipped,
@@ -200,6 +225,19 @@ void CheckUnixTest::game_data()
     const QString rootGame = QStringLiteral("~/steamapps/common/left 4 dead");
     const QString rootFolders
             = "game folder: \"" + rootGame + "\"\nmaps folder: \"" + rootGame + "/left4dead/maps\"";
+    // What the sources of campaigns in a game folder of `game` hold: nothing.
+    const auto noSources = [](const QString &game, bool maps) {
+        QStringList lines;
+        if (maps)
+            lines << "launcher files: 0 in the maps folder";
+        lines << "content folders: \"left4dead\" alone: left4dead/gameinfo.txt is missing or "
+                 "unreadable"
+              << "English texts: none found, so a #token title shows the mission's Name";
+        if (maps)
+            lines << "game pack \"" + game + "/left4dead/pak01_dir.vpk\": missing"
+                  << "missions folder \"" + game + "/left4dead/missions\": missing";
+        return lines << "add-ons folder: missing";
+    };
 
     QTest::newRow("in a library, through the native client")
             << "library" << windows << true << all
@@ -214,6 +252,7 @@ void CheckUnixTest::game_data()
                              "maps folder: \"@/steamapps/common/left 4 dead/left4dead/maps\"",
                              "launch: \"$/steam\" \"-applaunch\" \"500\", then the game's "
                              "arguments"})
+                    + noSources("@/steamapps/common/left 4 dead", true)
             << 0;
     QTest::newRow("below the Steam folder, not a Windows program")
             << "root" << QByteArray("#!/bin/sh\n") << true << all
@@ -221,6 +260,7 @@ void CheckUnixTest::game_data()
                     + QStringList("launch: \"" + rootGame
                                   + "/left4dead.exe\" itself, then the game's arguments (it is "
                                     "not a Windows program)")
+                    + noSources(rootGame, true)
             << 0;
     QTest::newRow("in the working folder without maps, through Flatpak")
             << "working folder" << windows << false << QStringList({"snap", "flatpak"})
@@ -229,15 +269,18 @@ void CheckUnixTest::game_data()
                             "folder\"",
                             "launch: \"$/flatpak\" \"run\" \"com.valvesoftware.Steam\" "
                             "\"-applaunch\" \"500\", then the game's arguments"})
+                    + noSources("%", false)
             << 0;
     QTest::newRow("no Steam client") << "root" << windows << true << QStringList()
                                      << home + QStringList(inRoot) + rootFolders.split(u'\n')
                     + QStringList("launch: no Steam client (steam, flatpak or snap on the PATH), "
                                   "so Launch shows a box and starts nothing")
+                    + noSources(rootGame, true)
                                      << 0;
     QTest::newRow("no left4dead.exe") << "root" << QByteArray() << true << all
                                       << home + QStringList(inRoot) + rootFolders.split(u'\n')
                     + QStringList("launch: nothing, the game folder holds no left4dead.exe")
+                    + noSources(rootGame, true)
                                       << 0;
     QTest::newRow("not found") << "none" << QByteArray() << true << all
                                << home
