@@ -31,7 +31,7 @@ jobs=$(nproc)
 
 packages=(
   cmake ninja-build g++ clang libclang-rt-dev clang-format-14
-  qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libqt6svg6 libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libqt6svg6 libgl-dev libsquish-dev
   xvfb xauth xdotool x11-utils imagemagick desktop-file-utils appstream
 )
 
@@ -110,17 +110,20 @@ check_licence_tags() {
 }
 
 # fuzz SECONDS: every fuzz target at once, seeded from the demo's launcher
-# files, the picture names they give and tests/fuzz/seeds/TARGET, with
-# tests/fuzz/TARGET.dict when there is one; the corpus grows in build/fuzz.
+# files, the picture names they give, textures from the tests' writer and
+# tests/fuzz/seeds/TARGET, with tests/fuzz/TARGET.dict when there is one; the
+# corpus grows in build/fuzz.
 fuzz() {
   local seconds=$1 dir=$top/build/fuzz
   build fuzz
   mkdir -p "$dir/seeds/picturename" "$dir/artifacts"
+  "$dir/tests/fuzz/vtf_seeds" "$dir/seeds/vtf"
   local file
   for file in "$top"/demo/left4dead/maps/*.launcher; do
     sed -n 5p "$file" >"$dir/seeds/picturename/$(basename "$file" .launcher)"
   done
-  local -A seeds=([launcher]="$top/demo/left4dead/maps" [picturename]="$dir/seeds/picturename")
+  local -A seeds=([launcher]="$top/demo/left4dead/maps" [picturename]="$dir/seeds/picturename"
+    [vtf]="$dir/seeds/vtf")
   local program target pids=() targets=()
   for program in "$dir"/tests/fuzz/fuzz_*; do
     [ -f "$program" ] && [ -x "$program" ] || continue
