@@ -2,6 +2,7 @@
 #ifndef QUORVANE_WIDGET_H
 #define QUORVANE_WIDGET_H
 
+#include "catalogue/missionsources.h"
 #include "game/steamlaunch.h"
 
 #include <QDir>
@@ -21,6 +22,10 @@ class Widget : public QWidget
 public:
     explicit Widget(QWidget *parent = nullptr);
     ~Widget() override;
+
+    // The campaign that a mission file gave the row `row` belongs to; null
+    // for a launcher file's rows and the mode rows.
+    const CatalogueMission *missionOfRow(const QTreeWidgetItem *row) const;
 
 protected:
     // Notes the tree's own input before the tree handles it, and takes Enter.
@@ -42,6 +47,8 @@ private:
     void locateGameFolder();
     void loadCampaigns();
     void readLauncherFile(const QString &path);
+    void readMissionCampaigns();
+    QTreeWidgetItem *modeItem(CampaignMode mode) const;
     void showError(const QString &text);
     void followCurrentRow();
     void showRow(QTreeWidgetItem *row, RowChoice choice);
@@ -54,6 +61,10 @@ private:
     QTreeWidgetItem *cooperativeItem = nullptr;
     QTreeWidgetItem *versusItem = nullptr;
     QTreeWidgetItem *survivalItem = nullptr;
+    // The campaigns of mission files, in the catalogue's order; each of
+    // their rows holds its index in missionRole. Where a campaign's poster
+    // and chapter pictures are to be found lies here.
+    QList<CatalogueMission> missionCampaigns;
     // The client of the Steam root where the game was found, for a launch
     // through Steam; none for the working folder.
     std::optional<SteamClient> gameClient;

@@ -204,17 +204,26 @@ std::optional<CampaignMode> modeOfModeLine(const QString &line)
 }
 
 // The format's rules, line by line.
-static LauncherReading parseLines(LineReader &lines)
+static LauncherReading parseLines(LineReader &lines, LauncherProblems problems)
 {
     LauncherCampaign campaign;
+    std::optional<LauncherRejection> rejection;
+    // Notes a broken rule; whether reading stops there.
+    const auto broken = [&](LauncherRule rule, const QString &text) {
+        if (!rejection)
+            rejection = LauncherRejection {rule, lines.line(), text, {}, {}};
+        else
+            rejection->further.append({rule, lines.line(), text});
+        return problems == LauncherProblems::First;
+    };
     campaign.name = lines.next();
-    if (campaign.name.isEmpty())
-        return LauncherRejection {LauncherRule::CampaignNameNotEmpty, lines.line(), campaign.name};
+    if (campaign.name.isEmpty() && broken(LauncherRule::CampaignNameNotEmpty, campaign.name))
+        return *rejection;
     QString modeLine = lines.next();
     const std::optional<CampaignMode> mode = modeOfModeLine(modeLine);
-    if (!mode)
-        return LauncherRejection {LauncherRule::KnownMode, lines.line(), std::move(modeLine)};
-    campaign.mode = *mode;
+    if (!mode && broken(LauncherRule::KnownMode, modeLine))
+        return *rejection;
+    campaign.mode = mode.value_or(CampaignMode::Cooperative);
     campaign.creator = lines.next();
     campaign.webAddress = lines.next();
     campaign.pictureFile = lines.next();
@@ -229,18 +238,22 @@ static LauncherReading parseLines(LineReader &lines)
     }
     campaign.mapListEnd = lines.line();
     campaign.unpairedTitle = std::move(title);
-    if (campaign.maps.isEmpty())
-        return LauncherRejection {LauncherRule::FirstMapNameNotEmpty, lines.line(), name};
+    if (campaign.maps.isEmpty() && broken(LauncherRule::FirstMapNameNotEmpty, name))
+        return *rejection;
+    if (rejection) {
+        rejection->fields = std::move(campaign);
+        return *rejection;
+    }
     return campaign;
 }
 
-LauncherReading parseLauncherText(const QString &text)
+LauncherReading parseLauncherText(const QString &text, LauncherProblems problems)
 {
     LineReader lines(text);
-    return parseLines(lines);
+    return parseLines(lines, problems);
 }
 
-LauncherReading readLauncher(QIODevice &device)
+LauncherReading readLauncher(QIODevice &device, LauncherProblems problems)
 {
     if (!device.isSequential()) {
         const qint64 size = device.size() - device.pos();
@@ -249,7 +262,7 @@ LauncherReading readLauncher(QIODevice &device)
     }
     ChunkDecoder text(device);
     LineReader lines(text);
-    LauncherReading reading = parseLines(lines);
+    LauncherReading reading = parseLines(lines, problems);
     if (text.overLimit())
         return LauncherTooLarge {text.bytesSeen()};
     return reading;

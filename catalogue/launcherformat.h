@@ -72,11 +72,24 @@ enum class LauncherRule {
     FirstMapNameNotEmpty, // line 7
 };
 
-struct LauncherRejection
+// A rule broken on one line.
+struct LauncherProblem
 {
     LauncherRule rule = LauncherRule::CampaignNameNotEmpty;
     LauncherLine line;
     QString text; // the line as read
+};
+
+struct LauncherRejection
+{
+    LauncherRule rule = LauncherRule::CampaignNameNotEmpty; // the first rule broken
+    LauncherLine line;
+    QString text; // the line as read
+    // Read for every problem: the rules broken after the first, in line
+    // order, and the fields as the lines gave them (the mode Cooperative when
+    // the mode line names none).
+    QList<LauncherProblem> further;
+    std::optional<LauncherCampaign> fields;
 };
 
 // No real launcher file comes near this: 100,000 map pairs take under 3 MiB.
@@ -91,14 +104,21 @@ struct LauncherTooLarge
 
 using LauncherReading = std::variant<LauncherCampaign, LauncherRejection, LauncherTooLarge>;
 
+// How far a reading goes: to the verdict, as the launcher reads; or to the
+// end of the map list for every rule broken, as quorvane-check reads. The
+// verdict is the same.
+enum class LauncherProblems { First, Every };
+
 // Parses a whole file's text. Carriage returns are never part of a field.
-LauncherReading parseLauncherText(const QString &text);
+LauncherReading parseLauncherText(const QString &text,
+                                  LauncherProblems problems = LauncherProblems::First);
 
 // Reads an open launcher file as the launcher does and parses it: decoded in
 // the system's 8-bit encoding unless a byte-order mark names another, in
 // chunks, no further than the verdict needs, and never more than
 // launcherSizeLimit bytes. A file reads alike whatever its size and wherever
 // the chunks end.
-LauncherReading readLauncher(QIODevice &device);
+LauncherReading readLauncher(QIODevice &device,
+                             LauncherProblems problems = LauncherProblems::First);
 
 #endif

@@ -3,6 +3,7 @@
 
 #include "checkreport.h"
 #include "gamecheck.h"
+#include "missioncheck.h"
 
 #include "catalogue/mapsfolder.h"
 
@@ -53,6 +54,25 @@ Request parseArguments(const QStringList &arguments, const QList<QByteArray> &ra
     return request;
 }
 
+// Checks a named or listed entry by its kind, told by its extension: a pack,
+// a mission file, or else a launcher file.
+CheckReport checkEntryOfAnyKind(const QFileInfo &entry, const QString &shownName)
+{
+    const QString name = entry.fileName();
+    const bool pack = name.endsWith(QLatin1String(".vpk"), Qt::CaseInsensitive);
+    const bool mission = name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive);
+    if (!pack && !mission)
+        return checkLauncherEntry(entry, shownName);
+    if (!entry.exists())
+        return {CheckVerdict::Skipped, {shownName + QStringLiteral(": skipped: no such file")}};
+    if (!entry.isFile())
+        return {CheckVerdict::Skipped,
+                {shownName + QStringLiteral(": skipped: not a regular file, so it is not read")}};
+    // Opened as the catalogue opens them, never blocking.
+    return pack ? checkPackFile(entry.filePath(), shownName)
+                : checkMissionFile(entry.filePath(), shownName);
+}
+
 } // namespace
 
 QString checkHelpText()
@@ -64,11 +84,21 @@ QString checkHelpText()
             "\n"
             "Reads Quorvane launcher files exactly as the launcher does and tells, for\n"
             "each, whether the launcher accepts it: under which mode row it is listed\n"
-            "and which rows it adds, or which line breaks which rule. It also warns of\n"
+            "and which rows it adds, or every line that breaks a rule. It also warns of\n"
             "the usual mistakes: spaces around the mode, a picture that is missing or\n"
-            "that the launcher refuses to open, a map title left without a map name, a\n"
-            "map name that looks like a title, a row named like a mode row, and\n"
-            "non-ASCII text in UTF-8 without a byte-order mark.\n"
+            "that the launcher refuses to open, a picture or map that is there under\n"
+            "another letter case, a map title left without a map name, a map name\n"
+            "that looks like a title, a row named like a mode row, and non-ASCII text\n"
+            "in UTF-8 without a byte-order mark.\n"
+            "\n"
+            "A FILE ending in .vpk is read as an add-on pack, one ending in .txt as a\n"
+            "mission file, as the catalogue reads them: each campaign by mode with its\n"
+            "chapters, or why it is left out and where (not a pack, an unknown version,\n"
+            "a directory cut off or pointing outside the file, no missions/*.txt, a\n"
+            "mission that is not key-value text, no modes, no mode this game plays, a\n"
+            "chapter without a Map); then what the game would trip on: a Map whose\n"
+            "maps/<Map>.bsp is not in the pack, a Name that is not letters and digits,\n"
+            "a Version that is not digits. A file over 1 MiB is rejected unread.\n"
             "\n"
             "Given a single folder (the game's left4dead/maps), it checks every\n"
             "launcher entry in it, in the order the launcher lists them; an entry\n"
@@ -76,15 +106,20 @@ QString checkHelpText()
             "whose names are not valid UTF-8, which the launcher leaves out, come\n"
             "last. Pictures are looked up in the folder of the launcher file. A\n"
             "file over 8 MiB is rejected unread, as the launcher leaves it out.\n"
+            "Given a game folder (one that holds left4dead), it checks its\n"
+            "left4dead/maps so, then every other source of campaigns: the packs and\n"
+            "missions folders of the folders the game mounts, and left4dead/addons.\n"
             "\n"
             "With --game, it tells where Quorvane looks for the game, in order (the\n"
             "working folder, then the Steam client's folders and the libraries they\n"
             "list), what it found in each place or why it passed it over, then the\n"
             "game folder and maps folder that Quorvane would use; where the game is\n"
-            "started through Steam, also the program that Launch starts.\n"
+            "started through Steam, also the program that Launch starts; then what\n"
+            "each source of campaigns gave.\n"
             "\n"
             "Options:\n"
-            "  --game      show where the game is found and how it is started\n"
+            "  --game      show where the game is found, how it is started and what\n"
+            "              its sources of campaigns hold\n"
             "  -h, --help  show this help and end\n"
             "  --          end of options: every later argument is a file\n"
             "\n"
@@ -111,20 +146,48 @@ int runCheck(const QStringList &arguments, QTextStream &out, QTextStream &err,
 
     // Each entry's check, in the order of the report; each reads its file
     // only when its turn comes.
-    QList<std::function<CheckReport()>> checks;
+    QList<std::function<QList<CheckReport>()>> checks;
     const auto checkEntry = [&checks](const QFileInfo &entry, const QString &shownName) {
-        checks.append([entry, shownName] { return checkLauncherEntry(entry, shownName); });
+        checks.append([entry, shownName] { return QList {checkEntryOfAnyKind(entry, shownName)}; });
     };
     const auto reportName = [&checks](const QByteArray &path) {
-        checks.append([path] { return reportUndecodableName(path); });
+        checks.append([path] { return QList {reportUndecodableName(path)}; });
     };
-    if (paths.size() == 1 && QFileInfo(paths.first()).isDir()) {
-        const QDir folder(paths.first());
+    const auto inform = [&checks](const QString &line) {
+        checks.append([line] {
+            CheckReport report;
+            report.lines.append(line);
+            report.counted = false;
+            return QList {report};
+        });
+    };
+    const auto checkMapsFolder = [&](const QDir &folder) {
         for (const QFileInfo &entry : listLauncherEntries(folder))
             checkEntry(entry, folder.filePath(entry.fileName()));
         // Left out by the launcher's listing.
         for (const QByteArray &name : undecodableLauncherNames(folder))
             reportName(QFile::encodeName(folder.path()) + '/' + name);
+    };
+    if (paths.size() == 1 && QFileInfo(paths.first()).isDir()
+        && QDir(paths.first()).exists(QStringLiteral("left4dead"))) {
+        // A game folder: its launcher files, then every other source.
+        const QDir game(paths.first());
+        const QString shownGame = QStringLiteral("game folder ")
+                + quoted(QFileInfo(game.path()).absoluteFilePath());
+        const std::optional<QDir> maps = findMapsFolder(game);
+        if (maps) {
+            inform(shownGame + QStringLiteral(": checking its maps folder ")
+                   + quoted(maps->absolutePath()));
+            checkMapsFolder(*maps);
+        } else {
+            inform(shownGame
+                   + QStringLiteral(": no left4dead/maps, so Quorvane says \"Incorrect Left 4 "
+                                    "Dead folder\""));
+        }
+        checks.append([game] { return checkGameSources(readGameContent(game, PackEntries::All)); });
+    } else if (paths.size() == 1 && QFileInfo(paths.first()).isDir()) {
+        const QDir folder(paths.first());
+        checkMapsFolder(folder);
         if (checks.isEmpty()) {
             out << folder.path() << ": no launcher files found\n";
             return 1;
@@ -140,16 +203,20 @@ int runCheck(const QStringList &arguments, QTextStream &out, QTextStream &err,
     }
 
     int counts[3] = {};
+    qsizetype files = 0;
     for (const auto &check : checks) {
-        const CheckReport report = check();
-        ++counts[int(report.verdict)];
-        for (const QString &line : report.lines)
-            out << line << '\n';
+        for (const CheckReport &report : check()) {
+            if (report.counted) {
+                ++counts[int(report.verdict)];
+                ++files;
+            }
+            for (const QString &line : report.lines)
+                out << line << '\n';
+        }
     }
-    const qsizetype files = checks.size();
     const int accepted = counts[int(CheckVerdict::Accepted)];
     out << files << (files == 1 ? " file: " : " files: ") << accepted << " accepted, "
         << counts[int(CheckVerdict::Rejected)] << " rejected, "
         << counts[int(CheckVerdict::Skipped)] << " skipped\n";
-    return accepted == files ? 0 : 1;
+    return files > 0 && accepted == files ? 0 : 1;
 }

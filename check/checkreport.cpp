@@ -27,7 +27,7 @@ QString lineText(int line)
     return QStringLiteral("line %1").arg(line);
 }
 
-QString rejectionText(const LauncherRejection &rejection)
+QString rejectionText(const LauncherProblem &rejection)
 {
     const QString line = lineText(rejection.line.number);
     if (rejection.line.pastEnd && rejection.line.number == 1)
@@ -77,6 +77,9 @@ bool looksLikeTitle(const QString &mapName)
             || std::any_of(mapName.begin(), mapName.end(), [](QChar c) { return c.isSpace(); });
 }
 
+const QString caseAdvice = QStringLiteral(
+        "Windows ignores letter case, Linux does not, so write the name as the file has it");
+
 // Printed as "warning: line N " and the text.
 struct Warning
 {
@@ -84,10 +87,16 @@ struct Warning
     QString text;
 };
 
-void warnOfPicture(QList<Warning> &warnings, const QString &name, PictureFinding finding)
+void warnOfPicture(QList<Warning> &warnings, const QString &name, PictureFinding finding,
+                   const std::optional<OtherCase> &otherCase)
 {
     const QString picture = QStringLiteral("picture ") + quoted(name);
-    if (finding == PictureFinding::Missing)
+    if (finding == PictureFinding::Missing && otherCase)
+        warnings.append({pictureLine,
+                         picture + QStringLiteral(" is missing from the maps folder, but ")
+                                 + quoted(otherCase->found) + QStringLiteral(" is there: ")
+                                 + caseAdvice});
+    else if (finding == PictureFinding::Missing)
         warnings.append(
                 {pictureLine, picture + QStringLiteral(" is missing from the maps folder")});
     else if (finding == PictureFinding::Refused)
@@ -106,9 +115,8 @@ void warnOfModeRowName(QList<Warning> &warnings, int line, const QString &rowTex
                                                   "it")});
 }
 
-// The rows an accepted file adds, and what in it is likely a slip.
-void reportCampaign(CheckReport &report, QList<Warning> &warnings, const LauncherCampaign &campaign,
-                    PictureFinding picture)
+// The rows an accepted file adds.
+void reportRows(CheckReport &report, const LauncherCampaign &campaign)
 {
     const auto mapText
             = [](const MapPair &map) { return QStringLiteral(", map ") + quoted(map.name); };
@@ -116,30 +124,69 @@ void reportCampaign(CheckReport &report, QList<Warning> &warnings, const Launche
     if (campaign.maps.size() == 1)
         campaignRow += mapText(campaign.maps.first());
     report.lines.append(campaignRow);
-    warnOfModeRowName(warnings, 1, campaign.name);
-    warnOfPicture(warnings, campaign.pictureFile, picture);
+    if (campaign.maps.size() > 1) {
+        for (const MapPair &map : campaign.maps)
+            report.lines.append(QStringLiteral("    map row ") + quoted(map.title) + mapText(map));
+    }
+}
 
+// What in a file's fields is likely a slip.
+void warnOfFields(QList<Warning> &warnings, const LauncherCampaign &campaign,
+                  const LauncherFileFacts &facts)
+{
+    warnOfModeRowName(warnings, 1, campaign.name);
+    warnOfPicture(warnings, campaign.pictureFile, facts.picture, facts.pictureOtherCase);
     for (qsizetype i = 0; i < campaign.maps.size(); ++i) {
         const MapPair &map = campaign.maps.at(i);
         const int titleLine = mapTitleLine(i);
-        if (campaign.maps.size() > 1) {
-            report.lines.append(QStringLiteral("    map row ") + quoted(map.title) + mapText(map));
+        if (campaign.maps.size() > 1)
             warnOfModeRowName(warnings, titleLine, map.title);
-        }
         if (looksLikeTitle(map.name))
             warnings.append({titleLine + 1,
                              QStringLiteral("map name ") + quoted(map.name)
                                      + QStringLiteral(" holds a space or a colon, like a title; an "
                                                       "empty line may have shifted the pairs")});
     }
+    for (const OtherCase &map : facts.mapsOtherCase)
+        warnings.append({map.line,
+                         QStringLiteral("map name ") + quoted(map.written)
+                                 + QStringLiteral(": the folder holds no such map, but ")
+                                 + quoted(map.found) + QStringLiteral(" is there: ") + caseAdvice});
 
-    if (!campaign.unpairedTitle.isEmpty()) {
+    // Without a map, the rejection says it all.
+    if (!campaign.unpairedTitle.isEmpty() && !campaign.maps.isEmpty()) {
         const int line = campaign.mapListEnd.number - 1;
         warnings.append({line,
                          quoted(campaign.unpairedTitle)
                                  + QStringLiteral(" is a map title without a map name, so the "
                                                   "launcher ignores it and every later line")});
     }
+}
+
+// The path below `folder` that names the same file as `name` with letter
+// case ignored, spelled as the folder has it; empty when there is none or
+// `name` names a file as it is written.
+QString otherCase(const QDir &folder, const QString &name)
+{
+    if (name.isEmpty() || QFileInfo::exists(folder.filePath(name)))
+        return {};
+    QDir at(folder);
+    QStringList found;
+    const QStringList parts = name.split(u'/', Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const bool last = i == parts.size() - 1;
+        const QStringList names = at.entryList(QDir::NoDotAndDotDot | QDir::Hidden
+                                               | (last ? QDir::Files : QDir::Dirs));
+        const auto same = std::find_if(names.begin(), names.end(), [&](const QString &entry) {
+            return entry.compare(parts.at(i), Qt::CaseInsensitive) == 0;
+        });
+        if (same == names.end())
+            return {};
+        found.append(*same);
+        if (!last && !at.cd(*same))
+            return {};
+    }
+    return found.join(u'/');
 }
 
 PictureFinding findPicture(const QDir &mapsFolder, const QString &name)
@@ -182,11 +229,28 @@ int firstUnmarkedUtf8Line(QIODevice &file)
 LauncherFileFacts examineLauncherFile(QFile &file, const QString &path)
 {
     LauncherFileFacts facts;
-    facts.reading = readLauncher(file);
+    facts.reading = readLauncher(file, LauncherProblems::Every);
     if (std::holds_alternative<LauncherTooLarge>(facts.reading))
         return facts;
-    if (const auto *campaign = std::get_if<LauncherCampaign>(&facts.reading))
-        facts.picture = findPicture(QFileInfo(path).absoluteDir(), campaign->pictureFile);
+    const auto *campaign = std::get_if<LauncherCampaign>(&facts.reading);
+    if (const auto *rejection = std::get_if<LauncherRejection>(&facts.reading))
+        campaign = rejection->fields ? &*rejection->fields : nullptr;
+    if (campaign) {
+        const QDir folder = QFileInfo(path).absoluteDir();
+        facts.picture = findPicture(folder, campaign->pictureFile);
+        const QString picture = QString(campaign->pictureFile).replace(u'\\', u'/');
+        if (facts.picture == PictureFinding::Missing) {
+            const QString found = otherCase(folder, picture);
+            if (!found.isEmpty())
+                facts.pictureOtherCase = OtherCase {pictureLine, campaign->pictureFile, found};
+        }
+        for (qsizetype i = 0; i < campaign->maps.size(); ++i) {
+            const QString &map = campaign->maps.at(i).name;
+            const QString found = otherCase(folder, map + QStringLiteral(".bsp"));
+            if (!found.isEmpty() && !looksLikeTitle(map))
+                facts.mapsOtherCase.append({mapTitleLine(i) + 1, map, found});
+        }
+    }
     if (file.seek(0))
         facts.unmarkedUtf8Line = firstUnmarkedUtf8Line(file);
     return facts;
@@ -223,19 +287,33 @@ CheckReport reportLauncherFile(const QString &shownName, const LauncherFileFacts
     QList<Warning> warnings;
     if (const auto *rejection = std::get_if<LauncherRejection>(&facts.reading)) {
         report.verdict = CheckVerdict::Rejected;
-        report.lines.append(shownName + QStringLiteral(": rejected: ") + rejectionText(*rejection));
-        const QString word = rejection->text.trimmed();
-        if (rejection->rule == LauncherRule::KnownMode && word != rejection->text
-            && modeOfModeLine(word))
-            warnings.append({rejection->line.number,
-                             QStringLiteral("has spaces around ") + quoted(word)
-                                     + QStringLiteral("; the launcher trims nothing")});
+        const LauncherProblem first {rejection->rule, rejection->line, rejection->text};
+        report.lines.append(shownName + QStringLiteral(": rejected: ") + rejectionText(first));
+        // Past the end of the file, every later rule fails alike.
+        bool ended = first.line.pastEnd;
+        for (const LauncherProblem &problem : rejection->further) {
+            if (ended)
+                break;
+            report.lines.append(QStringLiteral("  also: ") + rejectionText(problem));
+            ended = problem.line.pastEnd;
+        }
+        for (const LauncherProblem &problem : QList<LauncherProblem> {first} + rejection->further) {
+            const QString word = problem.text.trimmed();
+            if (problem.rule == LauncherRule::KnownMode && word != problem.text
+                && modeOfModeLine(word))
+                warnings.append({problem.line.number,
+                                 QStringLiteral("has spaces around ") + quoted(word)
+                                         + QStringLiteral("; the launcher trims nothing")});
+        }
+        if (rejection->fields)
+            warnOfFields(warnings, *rejection->fields, facts);
     } else {
         const auto &campaign = std::get<LauncherCampaign>(facts.reading);
         report.verdict = CheckVerdict::Accepted;
         report.lines.append(shownName + QStringLiteral(": accepted under ")
                             + modeRowText(campaign.mode));
-        reportCampaign(report, warnings, campaign, facts.picture);
+        reportRows(report, campaign);
+        warnOfFields(warnings, campaign, facts);
     }
     if (facts.unmarkedUtf8Line)
         warnings.append({facts.unmarkedUtf8Line,

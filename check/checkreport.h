@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 class QFileInfo;
 
 enum class CheckVerdict { Accepted, Rejected, Skipped };
@@ -17,11 +19,22 @@ enum class PictureFinding {
     Refused, // a name or a file that the launcher will not open
 };
 
+// A name written in the file that names no file under its letter case, and
+// the file that it names with case ignored, as Windows finds it.
+struct OtherCase
+{
+    int line = 0;
+    QString written; // the picture file, or the map name
+    QString found; // the path in the folder, as spelled there
+};
+
 // What the check learns about one launcher file.
 struct LauncherFileFacts
 {
-    LauncherReading reading;
+    LauncherReading reading; // read for every problem
     PictureFinding picture = PictureFinding::Usable;
+    std::optional<OtherCase> pictureOtherCase; // a missing picture, found with case ignored
+    QList<OtherCase> mapsOtherCase; // maps with no <name>.bsp beside the file but another case
     // The first line with non-ASCII text when the file is UTF-8 without a
     // byte-order mark, else 0.
     int unmarkedUtf8Line = 0;
@@ -31,6 +44,7 @@ struct CheckReport
 {
     CheckVerdict verdict = CheckVerdict::Skipped;
     QStringList lines; // the first one starts with the file's shown name
+    bool counted = true; // false for lines that only inform, such as a source not there
 };
 
 // A text from a file between double quotes, with control characters made
@@ -38,7 +52,8 @@ struct CheckReport
 QString quoted(const QString &text);
 
 // The report on one launcher file: accepted with the rows it adds, or rejected
-// with the line and the rule; then warnings about the usual mistakes.
+// with the line and the rule, and every other rule it breaks; then warnings
+// about the usual mistakes.
 CheckReport reportLauncherFile(const QString &shownName, const LauncherFileFacts &facts);
 
 // The report on a launcher entry whose name is not valid UTF-8, given by the

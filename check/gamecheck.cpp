@@ -3,6 +3,7 @@
 
 #include "checkreport.h"
 #include "launchcheck.h"
+#include "missioncheck.h"
 
 #include "catalogue/mapsfolder.h"
 #include "game/steamlibraries.h"
@@ -98,8 +99,15 @@ QStringList gameSearchLines(const GameSearch &search, const ProgramLookup &findP
 int runGameCheck(QTextStream &out)
 {
     const GameSearch search = searchGameFolder();
-    const QStringList lines = gameSearchLines(
+    QStringList lines = gameSearchLines(
             search, [](const QString &name) { return QStandardPaths::findExecutable(name); });
+    if (search.gameFolder) {
+        const QDir gameDir(*search.gameFolder);
+        if (const std::optional<QDir> maps = findMapsFolder(gameDir))
+            lines << QStringLiteral("launcher files: %1 in the maps folder")
+                             .arg(listLauncherEntries(*maps).size());
+        lines << gameSourceLines(readGameContent(gameDir));
+    }
     for (const QString &line : lines)
         out << line << '\n';
     return search.gameFolder ? 0 : 1;

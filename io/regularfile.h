@@ -2,6 +2,7 @@
 #ifndef QUORVANE_REGULARFILE_H
 #define QUORVANE_REGULARFILE_H
 
+#include <QByteArray>
 #include <QString>
 
 class QFile;
@@ -24,5 +25,19 @@ struct FileOpening
 // descriptor's, so an entry replaced by a FIFO or a device after it was
 // listed is closed unread instead of blocking in open() or never ending.
 FileOpening openRegularFile(QFile &file, const QString &path);
+
+// A whole small file, read as openRegularFile opens it.
+struct FileReading
+{
+    FileOpening opening;
+    QByteArray bytes; // empty unless opened and within the limit
+    bool tooLarge = false; // over the limit, or grew past it while read: nothing kept
+    qint64 size = 0; // the file's size when it was opened
+};
+
+// Reads the regular file at `path` when it holds at most `limit` bytes, in
+// one read of at most `limit` + 1 bytes: a file that grows while it is read
+// costs no more than that.
+FileReading readRegularFile(const QString &path, qint64 limit);
 
 #endif

@@ -9,22 +9,6 @@
 #include <QTest>
 #include <QTreeWidget>
 
-// The whole tree, a line a row: indented by depth, the columns the row has
-// joined by '|'.
-static QStringList treeLines(const QTreeWidget *tree)
-{
-    QStringList lines;
-    const std::function<void(const QTreeWidgetItem *, int)> add
-            = [&](const QTreeWidgetItem *row, int depth) {
-                  lines.append(QString(2 * depth, u' ') + rowColumns(row).join(u'|'));
-                  for (int i = 0; i < row->childCount(); ++i)
-                      add(row->child(i), depth + 1);
-              };
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        add(tree->topLevelItem(i), 0);
-    return lines;
-}
-
 static const QStringList emptyCatalogue = {"Cooperative", "Versus", "Survival"};
 
 class CatalogueTest : public QObject

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "coresupport.h"
+#include "missionsupport.h"
 
 #include "checkcommand.h"
 #include "checkreport.h"
@@ -8,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTest>
 
@@ -78,6 +80,8 @@ private slots:
     void undecodableArgumentIsReported();
     void folderInLauncherOrder();
     void folderWithoutLauncherFiles();
+    void packsMissionsAndGameFolders_data();
+    void packsMissionsAndGameFolders();
     void arguments_data();
     void arguments();
     void program_data();
@@ -181,12 +185,14 @@ void CheckTest::report_data()
             << QByteArray("A\n\tSurvival\n") << QStringList() << CheckVerdict::Rejected
             << QStringList({"t.launcher: rejected: line 2 \"\\tSurvival\" is not one of "
                             "cooperative, versus, survival",
+                            "  also: the file ends before line 7, so it has no map",
                             "  warning: line 2 has spaces around \"Survival\"; the launcher trims "
                             "nothing"});
     QTest::newRow("a misspelled mode with spaces")
             << QByteArray("A\n versis\n") << QStringList() << CheckVerdict::Rejected
-            << QStringList("t.launcher: rejected: line 2 \" versis\" is not one of cooperative, "
-                           "versus, survival");
+            << QStringList({"t.launcher: rejected: line 2 \" versis\" is not one of cooperative, "
+                            "versus, survival",
+                            "  also: the file ends before line 7, so it has no map"});
     QTest::newRow("line 7 empty")
             << QByteArray("A\nversus\n\n\n\nT\n\nm\n") << QStringList() << CheckVerdict::Rejected
             << QStringList("t.launcher: rejected: line 7 is empty, so the file has no map");
@@ -259,7 +265,48 @@ void CheckTest::report_data()
             << QByteArray("\xc3\xa9\ncoop\n") << QStringList() << CheckVerdict::Rejected
             << QStringList({"t.launcher: rejected: line 2 \"coop\" is not one of cooperative, "
                             "versus, survival",
+                            "  also: the file ends before line 7, so it has no map",
                             utf8Warning.arg(1)});
+
+    // Every rule a file breaks, and the slips in the lines that follow.
+    QTest::newRow("every rule broken")
+            << QByteArray("\nCoop \nc\nw\nmissing.png\n\n\nT\nm\n") << QStringList()
+            << CheckVerdict::Rejected
+            << QStringList({"t.launcher: rejected: line 1 is empty, so the campaign has no name",
+                            "  also: line 2 \"Coop \" is not one of cooperative, versus, survival",
+                            "  also: line 7 is empty, so the file has no map",
+                            "  warning: line 5 picture \"missing.png\" is missing from the maps "
+                            "folder"});
+    QTest::newRow("no name, a mode with spaces, maps")
+            << QByteArray("\n versus\n\n\n\nT\nm\n") << QStringList() << CheckVerdict::Rejected
+            << QStringList(
+                       {"t.launcher: rejected: line 1 is empty, so the campaign has no name",
+                        "  also: line 2 \" versus\" is not one of cooperative, versus, survival",
+                        "  warning: line 2 has spaces around \"versus\"; the launcher trims "
+                        "nothing"});
+    const QString caseAdvice = QStringLiteral(
+            "Windows ignores letter case, Linux does not, so write the name as the file has it");
+    QTest::newRow("a picture under another letter case")
+            << withPicture("pictures/harbor.PNG") << QStringList("Pictures/Harbor.png")
+            << CheckVerdict::Accepted
+            << QStringList({accepted, oneMapRow,
+                            "  warning: line 5 picture \"pictures/harbor.PNG\" is missing from the "
+                            "maps folder, but \"Pictures/Harbor.png\" is there: "
+                                    + caseAdvice});
+    QTest::newRow("maps under another letter case")
+            << QByteArray("A\ncooperative\n\n\n\nT1\nHR_Docks\nT2\nhr_bridge\nT3\nhr_pier\n")
+            << QStringList({"hr_docks.bsp", "HR_BRIDGE.BSP", "hr_pier.bsp"})
+            << CheckVerdict::Accepted
+            << QStringList(
+                       {accepted, "  campaign row \"A\"", "    map row \"T1\", map \"HR_Docks\"",
+                        "    map row \"T2\", map \"hr_bridge\"",
+                        "    map row \"T3\", map \"hr_pier\"",
+                        "  warning: line 7 map name \"HR_Docks\": the folder holds no such map, "
+                        "but \"hr_docks.bsp\" is there: "
+                                + caseAdvice,
+                        "  warning: line 9 map name \"hr_bridge\": the folder holds no such "
+                        "map, but \"HR_BRIDGE.BSP\" is there: "
+                                + caseAdvice});
 }
 
 void CheckTest::report()
@@ -269,6 +316,10 @@ void CheckTest::report()
     QFETCH(CheckVerdict, verdict);
     QFETCH(QStringList, lines);
     QUORVANE_SKIP_UNIX_ENTRIES(pictures);
+#ifdef Q_OS_WIN
+    if (QByteArray(QTest::currentDataTag()).contains("letter case"))
+        QSKIP("Windows finds a file whatever the letter case of its name");
+#endif
 
     const CheckReport report = reportOf(file, pictures);
     QCOMPARE(report.lines, lines);
@@ -454,6 +505,7 @@ void CheckTest::folderInLauncherOrder()
                           in("alpha.launcher: accepted under Cooperative"), oneMapRow,
                           in("Beta.launcher: rejected: line 2 \"coop\" is not one of "
                              "cooperative, versus, survival"),
+                          "  also: the file ends before line 7, so it has no map",
                           in("folder.launcher") + skipped,
                           in("gamma.launcher: accepted under Cooperative"), oneMapRow,
                           in("link.launcher") + skipped,
@@ -470,6 +522,93 @@ void CheckTest::folderWithoutLauncherFiles()
     const CommandRun run = runCommand({game.mapsPath()});
     QCOMPARE(run.out, game.mapsPath() + QStringLiteral(": no launcher files found\n"));
     QCOMPARE(run.status, 1);
+}
+
+void CheckTest::packsMissionsAndGameFolders_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // "@" the game folder
+    QTest::addColumn<QStringList>("lines"); // "@" the game folder's absolute path
+    QTest::addColumn<int>("status");
+
+    const QString ferry = QStringLiteral("left4dead/addons/ferry.vpk");
+    const QStringList ferryLines
+            = {"  missions/ferry.txt: accepted under Cooperative, Versus",
+               "    Cooperative: campaign row \"Ferry Crossing\"",
+               "      map row \"The Landing\", map \"fc_landing\"",
+               "      map row \"fc_dock\", map \"fc_dock\"",
+               "    Versus: campaign row \"Ferry Crossing\", map \"fc_vs\"",
+               "    warning: line 11 map \"fc_dock\": maps/fc_dock.bsp is not in the pack, so the "
+               "game cannot load it"};
+    QTest::newRow("an add-on") << QStringList(ferry)
+                               << QStringList({ferry + ": accepted: VPK version 1, 1 mission file"})
+                    + ferryLines + QStringList("1 file: 1 accepted, 0 rejected, 0 skipped")
+                               << 0;
+    const QStringList ownLines = {
+            "  Survival: campaign row \"My Own\", map \"ow_one\"",
+            "  warning: line 3 Name \"My Own\" is not letters and digits only (A-Z, a-z, 0-9), "
+            "as the game's matchmaking wants",
+            "  warning: line 4 Version \"1.2\" is not digits only, as the game's matchmaking wants",
+            "  note: DisplayTitle \"#QV_Own\" is looked up in the game's English texts; not found "
+            "there, the campaign shows its Name"};
+    QTest::newRow("a mission file")
+            << QStringList("left4dead/missions/own.txt")
+            << QStringList("left4dead/missions/own.txt: accepted under Survival") + ownLines
+                    + QStringList("1 file: 1 accepted, 0 rejected, 0 skipped")
+            << 0;
+    QTest::newRow("a pack and a mission file that are missing")
+            << QStringList({"gone.vpk", "GONE.TXT"})
+            << QStringList({"gone.vpk: skipped: no such file", "GONE.TXT: skipped: no such file",
+                            "2 files: 0 accepted, 0 rejected, 2 skipped"})
+            << 1;
+    QTest::newRow("a game folder")
+            << QStringList("@")
+            << QStringList({"game folder \"@\": checking its maps folder \"@/left4dead/maps\"",
+                            "@/left4dead/maps/bad.launcher: rejected: line 2 \"coop\" is not one "
+                            "of cooperative, versus, survival",
+                            "  also: the file ends before line 7, so it has no map",
+                            "content folders: \"left4dead\" alone: left4dead/gameinfo.txt is "
+                            "missing or unreadable",
+                            "English texts: none found, so a #token title shows the mission's "
+                            "Name",
+                            "game pack \"@/left4dead/pak01_dir.vpk\": missing",
+                            "missions folder \"@/left4dead/missions\": accepted: 1 mission file",
+                            "  missions/own.txt: accepted under Survival"})
+                    + QStringList(ownLines).replaceInStrings(QRegularExpression("^"), "  ")
+                    + QStringList({"add-on \"@/left4dead/addons/ferry.vpk\": accepted: VPK "
+                                   "version 1, 1 mission file"})
+                    + ferryLines
+                    + QStringList({"add-on \"@/left4dead/addons/junk.vpk\": rejected: not a pack: "
+                                   "no VPK signature at byte 0",
+                                   "4 files: 2 accepted, 2 rejected, 0 skipped"})
+            << 1;
+}
+
+// quorvane-check on packs, mission files and a whole game folder.
+void CheckTest::packsMissionsAndGameFolders()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, lines);
+    QFETCH(int, status);
+
+    const GameFolder game;
+    game.writeMapsFile(QStringLiteral("bad.launcher"), "Bad\ncoop\n");
+    QMap<QString, QByteArray> ferry
+            = addonFiles(QStringLiteral("ferry.txt"),
+                         missionText("Ferry", "coop=fc_landing:The Landing,fc_dock;versus=fc_vs",
+                                     "Ferry Crossing"));
+    ferry.remove(QStringLiteral("maps/fc_dock.bsp"));
+    writeAddon(game.path(), QStringLiteral("ferry.vpk"), ferry);
+    writeFileAt(game.path() + QStringLiteral("/left4dead/addons/junk.vpk"), "junk");
+    QByteArray own = missionText("My Own", "survival=ow_one", "#QV_Own");
+    own.replace("\"Version\"\t\"1\"", "\"Version\"\t\"1.2\"");
+    writeFileAt(game.path() + QStringLiteral("/left4dead/missions/own.txt"), own);
+
+    const WorkingFolder here(game.path());
+    const QString absolute = QFileInfo(game.path()).absoluteFilePath();
+    const CommandRun run = runCommand(arguments.replaceInStrings(QStringLiteral("@"), game.path()));
+    QCOMPARE(run.out.split(u'\n', Qt::SkipEmptyParts),
+             lines.replaceInStrings(QStringLiteral("@"), absolute));
+    QCOMPARE(run.status, status);
 }
 
 void CheckTest::arguments_data()
@@ -580,6 +719,19 @@ void CheckTest::game_data()
     const QString rootGame = QStringLiteral("~/steamapps/common/left 4 dead");
     const QString rootFolders
             = "game folder: \"" + rootGame + "\"\nmaps folder: \"" + rootGame + "/left4dead/maps\"";
+    // What the sources of campaigns in a game folder of `game` hold: nothing.
+    const auto noSources = [](const QString &game, bool maps) {
+        QStringList lines;
+        if (maps)
+            lines << "launcher files: 0 in the maps folder";
+        lines << "content folders: \"left4dead\" alone: left4dead/gameinfo.txt is missing or "
+                 "unreadable"
+              << "English texts: none found, so a #token title shows the mission's Name";
+        if (maps)
+            lines << "game pack \"" + game + "/left4dead/pak01_dir.vpk\": missing"
+                  << "missions folder \"" + game + "/left4dead/missions\": missing";
+        return lines << "add-ons folder: missing";
+    };
 
     QTest::newRow("in a library, through the native client")
             << "library" << windows << true << all
@@ -594,6 +746,7 @@ void CheckTest::game_data()
                              "maps folder: \"@/steamapps/common/left 4 dead/left4dead/maps\"",
                              "launch: \"$/steam\" \"-applaunch\" \"500\", then the game's "
                              "arguments"})
+                    + noSources("@/steamapps/common/left 4 dead", true)
             << 0;
     QTest::newRow("below the Steam folder, not a Windows program")
             << "root" << QByteArray("#!/bin/sh\n") << true << all
@@ -601,6 +754,7 @@ void CheckTest::game_data()
                     + QStringList("launch: \"" + rootGame
                                   + "/left4dead.exe\" itself, then the game's arguments (it is "
                                     "not a Windows program)")
+                    + noSources(rootGame, true)
             << 0;
     QTest::newRow("in the working folder without maps, through Flatpak")
             << "working folder" << windows << false << QStringList({"snap", "flatpak"})
@@ -609,15 +763,18 @@ void CheckTest::game_data()
                             "folder\"",
                             "launch: \"$/flatpak\" \"run\" \"com.valvesoftware.Steam\" "
                             "\"-applaunch\" \"500\", then the game's arguments"})
+                    + noSources("%", false)
             << 0;
     QTest::newRow("no Steam client") << "root" << windows << true << QStringList()
                                      << home + QStringList(inRoot) + rootFolders.split(u'\n')
                     + QStringList("launch: no Steam client (steam, flatpak or snap on the PATH), "
                                   "so Launch shows a box and starts nothing")
+                    + noSources(rootGame, true)
                                      << 0;
     QTest::newRow("no left4dead.exe") << "root" << QByteArray() << true << all
                                       << home + QStringList(inRoot) + rootFolders.split(u'\n')
                     + QStringList("launch: nothing, the game folder holds no left4dead.exe")
+                    + noSources(rootGame, true)
                                       << 0;
     QTest::newRow("not found") << "none" << QByteArray() << true << all
                                << home

@@ -84,6 +84,8 @@ private slots:
     void encodings();
     void readsNoFurtherThanTheVerdict_data();
     void readsNoFurtherThanTheVerdict();
+    void everyProblem_data();
+    void everyProblem();
     void longLines_data();
     void longLines();
     void carriageReturnAtAChunkEdge_data();
@@ -274,6 +276,59 @@ void LauncherFormatTest::readsNoFurtherThanTheVerdict()
     QVERIFY(buffer.open(QIODevice::ReadOnly));
     QCOMPARE(summary(readLauncher(buffer)), expected);
     QCOMPARE_LT(buffer.pos(), 1 << 20);
+}
+
+void LauncherFormatTest::everyProblem_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("problems"); // "rule line" for each, the first one first
+    QTest::addColumn<QString>("fields"); // as summary() shows a campaign; empty: none
+    QTest::newRow("all three") << QStringList({"", "coop", "c", "u", "p", "T", ""})
+                               << "name 1, mode 2, map 7"
+                               << "Cooperative [|c|u|p] end 7";
+    QTest::newRow("the mode and no map at the end")
+            << QStringList({"A", "Versus "}) << "mode 2, map 7+"
+            << "Cooperative [A|||] end 7+";
+    QTest::newRow("no name, maps")
+            << QStringList({"", "survival", "c", "u", "p", "T", "m"}) << "name 1"
+            << "Survival [|c|u|p] [T=m] end 9+";
+    QTest::newRow("an empty file") << QStringList() << "name 1+, mode 2+, map 7+"
+                                   << "Cooperative [|||] end 7+";
+    QTest::newRow("accepted") << QStringList({"A", "versus", "", "", "", "T", "m"}) << ""
+                              << "Versus [A|||] [T=m] end 9+";
+}
+
+// Read for every problem, a file gives each rule it breaks and its fields;
+// its verdict is the launcher's.
+void LauncherFormatTest::everyProblem()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QString, problems);
+    QFETCH(QString, fields);
+    const QString text = fileText(lines);
+    const LauncherReading every = parseLauncherText(text, LauncherProblems::Every);
+    const LauncherReading first = parseLauncherText(text);
+    const auto *rejection = std::get_if<LauncherRejection>(&every);
+    if (!rejection) {
+        QVERIFY(problems.isEmpty());
+        QCOMPARE(summary(every), fields);
+        QCOMPARE(summary(first), fields);
+        return;
+    }
+    static const char *const rules[] = {"name", "mode", "map"};
+    const auto problemText = [](LauncherRule rule, LauncherLine line) {
+        return QStringLiteral("%1 %2%3")
+                .arg(QLatin1String(rules[int(rule)]))
+                .arg(line.number)
+                .arg(line.pastEnd ? QStringLiteral("+") : QString());
+    };
+    QStringList found = {problemText(rejection->rule, rejection->line)};
+    for (const LauncherProblem &problem : rejection->further)
+        found.append(problemText(problem.rule, problem.line));
+    QCOMPARE(found.join(QStringLiteral(", ")), problems);
+    QVERIFY(rejection->fields);
+    QCOMPARE(summary(*rejection->fields), fields);
+    QCOMPARE(summary(every), summary(first));
 }
 
 void LauncherFormatTest::longLines_data()

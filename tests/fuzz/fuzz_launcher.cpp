@@ -66,6 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const LauncherReading whole = parseLauncherText(wholeText(bytes));
     FUZZ_CHECK(sameReading(reading, whole));
+    // Read for every problem, the verdict is the same.
+    FUZZ_CHECK(sameReading(parseLauncherText(wholeText(bytes), LauncherProblems::Every), whole));
     // Chunks that end anywhere, their length taken from the input.
     if (size > 0) {
         TrickleDevice trickle(bytes, 1 + data[size - 1] % 8);

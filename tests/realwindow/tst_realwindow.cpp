@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
@@ -227,6 +228,7 @@ private slots:
     void launchFromTheWindow_data();
     void launchFromTheWindow();
     void keyboardAlone();
+    void launchAChapterOfTheDemosAddon();
     void noGameShowsOnlyTheError();
 };
 
@@ -367,6 +369,49 @@ void RealWindowTest::keyboardAlone()
              QStringList({"-game", "left4dead", "-console", "-novid", "+mp_disable_autokick", "1",
                           "+z_difficulty", "hard", "+mp_gamemode", "coop", "+map", "hr_lighthouse",
                           "+team_desired", "Survivor Zoey"}));
+}
+
+// The demo's left4dead folder beside the stand-in game: a chapter of its
+// add-on, a pack in left4dead/addons, launches as any campaign's does.
+void RealWindowTest::launchAChapterOfTheDemosAddon()
+{
+    GameFolder game;
+    const QDir demo(QStringLiteral(QUORVANE_DEMO "/left4dead"));
+    QDirIterator files(demo.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString target
+                = game.path() + QStringLiteral("/left4dead/") + demo.relativeFilePath(files.next());
+        QVERIFY(QDir().mkpath(QFileInfo(target).path()));
+        QVERIFY(QFile::copy(files.filePath(), target));
+    }
+    RealWindow real(game.path());
+    QVERIFY2(!real.waitUntilShown().isEmpty(), real.output().constData());
+
+    QTreeWidgetItem *cooperative = findRow(real.tree(), QStringLiteral("Cooperative"));
+    QVERIFY(real.clickExpander(cooperative));
+    QTreeWidgetItem *depot = findRow(real.tree(), QStringLiteral("Cooperative/Frostline Depot"));
+    QVERIFY2(depot, "the catalogue shows no Frostline Depot");
+    QVERIFY(real.clickExpander(depot));
+    QTreeWidgetItem *signalBox
+            = findRow(real.tree(), QStringLiteral("Cooperative/Frostline Depot/The Signal Box"));
+    QVERIFY(signalBox);
+    QVERIFY(real.clickRow(signalBox));
+    QCOMPARE(real.tree()->currentItem(), signalBox);
+    QVERIFY(real.clickButton(QStringLiteral("AdvancedRadioButton")));
+    QVERIFY(real.clickButton(QStringLiteral("LouisRadioButton")));
+    QVERIFY(real.reference()
+                    ->findChild<QRadioButton *>(QStringLiteral("LouisRadioButton"))
+                    ->isChecked());
+    QVERIFY(real.clickButton(QStringLiteral("LaunchButton"), false));
+
+    QVERIFY2(real.program.waitForFinished(5000), real.output().constData());
+    QCOMPARE(real.program.exitCode(), 0);
+    const std::optional<QStringList> recorded = game.waitForRecord();
+    QVERIFY2(recorded, "the game did not start");
+    QCOMPARE(*recorded,
+             QStringList({"-game", "left4dead", "-console", "-novid", "+mp_disable_autokick", "1",
+                          "+z_difficulty", "hard", "+mp_gamemode", "coop", "+map", "fd_signalbox",
+                          "+team_desired", "Survivor Louis"}));
 }
 
 void RealWindowTest::noGameShowsOnlyTheError()

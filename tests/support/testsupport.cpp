@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <functional>
+
 BoxCatcher::BoxCatcher(std::function<void(const CaughtBox &)> onCaught)
     : onCaught(std::move(onCaught))
 {
@@ -110,6 +112,20 @@ QStringList childNames(const QTreeWidgetItem *row)
     for (int i = 0; i < row->childCount(); ++i)
         names.append(row->child(i)->text(0));
     return names;
+}
+
+QStringList treeLines(const QTreeWidget *tree)
+{
+    QStringList lines;
+    const std::function<void(const QTreeWidgetItem *, int)> add
+            = [&](const QTreeWidgetItem *row, int depth) {
+                  lines.append(QString(2 * depth, u' ') + rowColumns(row).join(u'|'));
+                  for (int i = 0; i < row->childCount(); ++i)
+                      add(row->child(i), depth + 1);
+              };
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        add(tree->topLevelItem(i), 0);
+    return lines;
 }
 
 StartedWindow::StartedWindow(const QString &gameFolder)

@@ -74,6 +74,10 @@ QStringList rowColumns(const QTreeWidgetItem *row);
 // The column-0 texts of a row's children.
 QStringList childNames(const QTreeWidgetItem *row);
 
+// The whole tree, a line a row: indented by depth, the columns the row has
+// joined by '|'.
+QStringList treeLines(const QTreeWidget *tree);
+
 class Widget;
 
 // The program's window, constructed in `gameFolder` as the working folder,

@@ -142,20 +142,26 @@ near() {
 }
 declare -A seen=()
 # Click every few pixels down the tree (10,70 251 x 221): mode rows only show
-# their count, campaign and chapter rows their picture.
-for y in $(seq 76 6 286); do
-  xdotool mousemove --window "$window" 120 "$y" click 1
-  sleep 0.3
-  capture
-  found=$(colour 467 175)
-  for name in "${!pictures[@]}"; do
-    if near "$found" "${pictures[$name]}" && [ -z "${seen[$name]:-}" ]; then
-      seen[$name]=$y
-      cp "$shot" "$scratch/$(basename "$name" | tr . _).png"
-      echo "row at y $y shows $name"
-    fi
+# their count, campaign and chapter rows their picture. The rows of the
+# demo's mission files make the tree taller than its view: a pass down the
+# view is followed by a scroll of the wheel and another pass.
+for pass in 1 2 3; do
+  for y in $(seq 76 6 286); do
+    xdotool mousemove --window "$window" 120 "$y" click 1
+    sleep 0.3
+    capture
+    found=$(colour 467 175)
+    for name in "${!pictures[@]}"; do
+      if near "$found" "${pictures[$name]}" && [ -z "${seen[$name]:-}" ]; then
+        seen[$name]=$y
+        cp "$shot" "$scratch/$(basename "$name" | tr . _).png"
+        echo "row at y $y (pass $pass) shows $name"
+      fi
+    done
+    [ ${#seen[@]} -lt ${#pictures[@]} ] || break 2
   done
-  [ ${#seen[@]} -lt ${#pictures[@]} ] || break
+  xdotool mousemove --window "$window" 120 180 click --repeat 5 5
+  sleep 0.3
 done
 for name in "${!pictures[@]}"; do
   [ -n "${seen[$name]:-}" ] || fail "no row showed $name (screenshots in $scratch)"

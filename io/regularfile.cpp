@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+#include "regularfile.h"
+
+#include <QFile>
+
+FileReading readRegularFile(const QString &path, qint64 limit)
+{
+    FileReading reading;
+    QFile file;
+    reading.opening = openRegularFile(file, path);
+    if (reading.opening.kind != FileOpening::Opened)
+        return reading;
+    reading.size = file.size();
+    if (reading.size > limit) {
+        reading.tooLarge = true;
+        return reading;
+    }
+    reading.bytes = file.read(limit + 1);
+    if (reading.bytes.size() > limit) {
+        reading.tooLarge = true;
+        reading.bytes.clear();
+    }
+    return reading;
+}
