@@ -132,7 +132,16 @@ void Widget::readLauncherFile(const QString &path)
 
 void Widget::readMissionCampaigns()
 {
-    missionCampaigns = catalogueMissions(readGameContent(gameDir));
+    const GameContent content = readGameContent(gameDir);
+    missionCampaigns = catalogueMissions(content);
+    gamePictureSources.clear();
+    missionPictures.clear();
+    for (const MissionSource &source : content.sources) {
+        if (source.kind == MissionSourceKind::GamePack && source.found)
+            gamePictureSources.append({PictureSource::Pack, source.path});
+        else if (source.kind == MissionSourceKind::GameFolder)
+            gamePictureSources.append({PictureSource::Folder, source.contentPath});
+    }
     for (qsizetype index = 0; index < missionCampaigns.size(); ++index) {
         const CatalogueMission &campaign = missionCampaigns.at(index);
         // Column 3, a launcher file's picture name, stays empty: a mission
