@@ -70,7 +70,7 @@ private:
     // and chapter pictures are to be found lies here.
     QList<CatalogueMission> missionCampaigns;
     // The game's own sources of pictures, in its search order.
-    QList<PictureSource> gamePictureSources;
+    QList<PictureSource> gamePictures;
     // The pictures of mission rows shown lately, as shown (at most the
     // picture label's size), by the campaign's pack and the name: bounded by
     // their bytes, some 16 pictures of the label's full size (12 MB).

@@ -35,7 +35,9 @@ QString entryIgnoringCase(const QString &folder, const QString &name)
 class SourceFiles
 {
 public:
-    explicit SourceFiles(const PictureSource &source) : source(source) { }
+    explicit SourceFiles(const PictureSource &source)
+        : source(source)
+    { }
 
     // The file at `path` (relative to a content folder), where it is.
     struct Found
@@ -90,8 +92,7 @@ public:
         // only the ranges the reader asks for are read.
         const VpkEntry &entry = *found.entry;
         const bool own = entry.archiveIndex == vpkOwnData;
-        const QString archive =
-                own ? source.path : vpkArchivePath(source.path, entry.archiveIndex);
+        const QString archive = own ? source.path : vpkArchivePath(source.path, entry.archiveIndex);
         const qint64 start = (own ? found.directory->dataStart : 0) + entry.offset;
         auto file = std::make_shared<QFile>();
         if (archive.isEmpty() || openRegularFile(*file, archive).kind != FileOpening::Opened)
@@ -115,6 +116,18 @@ private:
 };
 
 } // namespace
+
+QList<PictureSource> gamePictureSources(const GameContent &content)
+{
+    QList<PictureSource> sources;
+    for (const MissionSource &source : content.sources) {
+        if (source.kind == MissionSourceKind::GamePack && source.found)
+            sources.append({PictureSource::Pack, source.path});
+        else if (source.kind == MissionSourceKind::GameFolder)
+            sources.append({PictureSource::Folder, source.contentPath});
+    }
+    return sources;
+}
 
 QString menuPictureName(const Mission &mission, CampaignMode mode, int chapter)
 {
@@ -142,14 +155,14 @@ MenuPicture readMenuPicture(const QString &name, const QList<PictureSource> &sou
         return std::nullopt;
     };
     const ContentFiles content {
-        [&locate](const QString &path) -> std::optional<qint64> {
-            const auto found = locate(path);
-            return found ? std::optional<qint64>(found->second.size) : std::nullopt;
-        },
-        [&locate](const QString &path) {
-            const auto found = locate(path);
-            return found ? found->first->read(found->second, materialSizeLimit) : QByteArray();
-        }};
+            [&locate](const QString &path) -> std::optional<qint64> {
+                const auto found = locate(path);
+                return found ? std::optional<qint64>(found->second.size) : std::nullopt;
+            },
+            [&locate](const QString &path) {
+                const auto found = locate(path);
+                return found ? found->first->read(found->second, materialSizeLimit) : QByteArray();
+            }};
 
     MenuPicture picture;
     picture.name = name;

@@ -9,6 +9,7 @@
 // only what its lookup and its one image need.
 
 #include "catalogue/missionfile.h"
+#include "catalogue/missionsources.h"
 #include "formats/vmt.h"
 
 #include <QImage>
@@ -22,6 +23,10 @@ struct PictureSource
     enum Kind { Pack, Folder } kind = Folder;
     QString path; // the pack file, or the content folder of loose files
 };
+
+// The game's own sources of pictures in `content`, in its search order: each
+// content folder's pack, then its loose files.
+QList<PictureSource> gamePictureSources(const GameContent &content);
 
 // What looking up and reading a picture gave.
 struct MenuPicture

@@ -134,14 +134,8 @@ void Widget::readMissionCampaigns()
 {
     const GameContent content = readGameContent(gameDir);
     missionCampaigns = catalogueMissions(content);
-    gamePictureSources.clear();
+    gamePictures = gamePictureSources(content);
     missionPictures.clear();
-    for (const MissionSource &source : content.sources) {
-        if (source.kind == MissionSourceKind::GamePack && source.found)
-            gamePictureSources.append({PictureSource::Pack, source.path});
-        else if (source.kind == MissionSourceKind::GameFolder)
-            gamePictureSources.append({PictureSource::Folder, source.contentPath});
-    }
     for (qsizetype index = 0; index < missionCampaigns.size(); ++index) {
         const CatalogueMission &campaign = missionCampaigns.at(index);
         // Column 3, a launcher file's picture name, stays empty: a mission

@@ -94,7 +94,7 @@ QImage Widget::missionPicture(const QTreeWidgetItem *row, const CatalogueMission
     QList<PictureSource> sources;
     if (!campaign.pack.isEmpty())
         sources.append({PictureSource::Pack, campaign.pack});
-    sources += gamePictureSources;
+    sources += gamePictures;
     const QImage picture
             = fittedPicture(readMenuPicture(name, sources).image, ui->CampaignImageLabel->size());
     missionPictures.insert(key, new QImage(picture), qMax(qsizetype(1), picture.sizeInBytes()));

@@ -151,8 +151,8 @@ void PostersTest::gameSourcesAfterThePack()
             = addonFiles(QStringLiteral("hill.txt"), posterMission("qv/hill", "qv/hill_one"));
     writeAddon(root, QStringLiteral("hill.vpk"), files);
     writeVpkPack(root + QStringLiteral("/left4dead"), QStringLiteral("pak01"),
-                 vpkPackBytes({{"materials/vgui/qv/hill.vtf", solidTexture({40, 30}, Qt::green),
-                                16, 0}}),
+                 vpkPackBytes({{"materials/vgui/qv/hill.vtf", solidTexture({40, 30}, Qt::green), 16,
+                                0}}),
                  true);
     writeFileAt(root + QStringLiteral("/left4dead/Materials/VGUI/qv/Hill_One.vtf"),
                 solidTexture({20, 10}, Qt::yellow));
@@ -226,44 +226,46 @@ void PostersTest::badInput_data()
     const QString bad = QStringLiteral("bad");
 
     QTest::newRow("empty") << bad << texture({}) << QStringLiteral("empty");
-    QTest::newRow("cut in the header") << bad << texture(good.left(40)) << QStringLiteral("header is cut");
-    QTest::newRow("cut in the resource directory") << bad << texture(good.left(84)) << QStringLiteral("points past the end");
-    QTest::newRow("cut in the image") << bad << texture(good.left(good.size() - 1)) << QStringLiteral("runs past the end");
-    QTest::newRow("header size past the end") << bad << texture(patched(12, le32(1 << 30)))
-                                              << QStringLiteral("header size");
+    QTest::newRow("cut in the header")
+            << bad << texture(good.left(40)) << QStringLiteral("header is cut");
+    QTest::newRow("cut in the resource directory")
+            << bad << texture(good.left(84)) << QStringLiteral("points past the end");
+    QTest::newRow("cut in the image")
+            << bad << texture(good.left(good.size() - 1)) << QStringLiteral("runs past the end");
+    QTest::newRow("header size past the end")
+            << bad << texture(patched(12, le32(1 << 30))) << QStringLiteral("header size");
     QTest::newRow("resource offset past the end")
-            << bad << texture(patched(80 + 8 + 4, le32(1 << 30))) << QStringLiteral("resource's offset");
+            << bad << texture(patched(80 + 8 + 4, le32(1 << 30)))
+            << QStringLiteral("resource's offset");
     QTest::newRow("mipmaps past the end") << bad << texture(patched(56, QByteArray(1, char(13))))
                                           << QStringLiteral("mipmap count");
     QTest::newRow("width 0") << bad << texture(patched(16, le16(0))) << QStringLiteral("width 0");
-    QTest::newRow("width 8192") << bad << texture(patched(16, le16(8192))) << QStringLiteral("width 8192");
+    QTest::newRow("width 8192") << bad << texture(patched(16, le16(8192)))
+                                << QStringLiteral("width 8192");
     QTest::newRow("frames and slices that overflow")
             << bad << texture(patched(63, le16(0xffff)).replace(24, 2, le16(0xffff)))
             << QStringLiteral("past the end");
-    QTest::newRow("unknown format") << bad << texture(patched(52, le32(99))) << QStringLiteral("format 99");
+    QTest::newRow("unknown format")
+            << bad << texture(patched(52, le32(99))) << QStringLiteral("format 99");
 
     const auto vmt = [](const QByteArray &text) {
         return MakeContent([text](const QString &folder) {
             writeFileAt(folder + QStringLiteral("/materials/vgui/bad.vmt"), text);
         });
     };
-    QTest::newRow("a material naming itself") << bad << vmt(material("vgui/bad.vmt"))
-                                              << QStringLiteral("missing");
+    QTest::newRow("a material naming itself")
+            << bad << vmt(material("vgui/bad.vmt")) << QStringLiteral("missing");
     QTest::newRow("a material naming a missing texture")
             << bad << vmt(material("vgui/none")) << QStringLiteral("missing");
-    QTest::newRow("a material nesting a material")
-            << bad
-            << MakeContent([](const QString &folder) {
-                   writeFileAt(folder + QStringLiteral("/materials/vgui/bad.vmt"),
-                               "\"patch\" { \"include\" \"materials/vgui/mid.vmt\" }");
-                   writeFileAt(folder + QStringLiteral("/materials/vgui/mid.vmt"),
-                               "\"patch\" { \"include\" \"materials/vgui/last.vmt\" }");
-                   writeFileAt(folder + QStringLiteral("/materials/vgui/last.vmt"),
-                               material("vgui/good"));
-                   writeFileAt(folder + QStringLiteral("/materials/vgui/good.vtf"),
-                               solidTexture({8, 8}, Qt::red));
-               })
-            << QStringLiteral("another Patch");
+    QTest::newRow("a material nesting a material") << bad << MakeContent([](const QString &folder) {
+        writeFileAt(folder + QStringLiteral("/materials/vgui/bad.vmt"),
+                    "\"patch\" { \"include\" \"materials/vgui/mid.vmt\" }");
+        writeFileAt(folder + QStringLiteral("/materials/vgui/mid.vmt"),
+                    "\"patch\" { \"include\" \"materials/vgui/last.vmt\" }");
+        writeFileAt(folder + QStringLiteral("/materials/vgui/last.vmt"), material("vgui/good"));
+        writeFileAt(folder + QStringLiteral("/materials/vgui/good.vtf"),
+                    solidTexture({8, 8}, Qt::red));
+    }) << QStringLiteral("another Patch");
     QTest::newRow("a material over 1 MiB")
             << bad << vmt(material("vgui/good") + QByteArray(materialSizeLimit, ' '))
             << QStringLiteral("more than");
@@ -273,10 +275,14 @@ void PostersTest::badInput_data()
         writeFileAt(folder + QStringLiteral("/materials/secret.vtf"),
                     solidTexture({8, 8}, Qt::red));
     };
-    QTest::newRow("..") << QStringLiteral("../../../secret") << outside << QStringLiteral("may not be looked up");
-    QTest::newRow("a backslash climb") << QStringLiteral("..\\..\\secret") << outside << QStringLiteral("may not be looked up");
-    QTest::newRow("rooted") << QStringLiteral("/materials/secret") << outside << QStringLiteral("may not be looked up");
-    QTest::newRow("a drive letter") << QStringLiteral("C:/secret") << outside << QStringLiteral("may not be looked up");
+    QTest::newRow("..") << QStringLiteral("../../../secret") << outside
+                        << QStringLiteral("may not be looked up");
+    QTest::newRow("a backslash climb") << QStringLiteral("..\\..\\secret") << outside
+                                       << QStringLiteral("may not be looked up");
+    QTest::newRow("rooted") << QStringLiteral("/materials/secret") << outside
+                            << QStringLiteral("may not be looked up");
+    QTest::newRow("a drive letter")
+            << QStringLiteral("C:/secret") << outside << QStringLiteral("may not be looked up");
 #ifdef Q_OS_UNIX
     QTest::newRow("4 GiB, sparse") << bad << MakeContent([](const QString &folder) {
         const QString path = folder + QStringLiteral("/materials/vgui/bad.vtf");
@@ -287,7 +293,8 @@ void PostersTest::badInput_data()
     }) << QStringLiteral("signature");
     QTest::newRow("a FIFO") << bad << MakeContent([](const QString &folder) {
         writeFileAt(folder + QStringLiteral("/materials/vgui/keep"), {});
-        const QByteArray path = QFile::encodeName(folder + QStringLiteral("/materials/vgui/bad.vtf"));
+        const QByteArray path
+                = QFile::encodeName(folder + QStringLiteral("/materials/vgui/bad.vtf"));
         if (mkfifo(path.constData(), 0600) != 0)
             qFatal("cannot make %s", path.constData());
     }) << QStringLiteral("not found");
