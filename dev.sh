@@ -210,7 +210,7 @@ case "${1:-}" in
     build debug
     mkdir -p "$top/docs"
     QT_QPA_PLATFORM=xcb "$top/tests/realwindow/on-xvfb.sh" "$top/build/debug/tests/tst_realwindow" \
-      --screenshot "$top/docs/screenshot.png" "$top/demo"
+      --screenshot "$top/docs/screenshot.png" "$top/demo" "Cooperative/Frostline Depot"
     ;;
   *)
     echo "usage: $0 demo|test|windows|fuzz [SECONDS]|bench [ROUNDS]|screenshot|format" >&2

@@ -44,7 +44,8 @@ QStringList pictureLines(const Mission &mission, const QList<PictureSource> &sou
     tell(QStringLiteral("poster"), mission.posterImage);
     for (const MissionMode &mode : mission.modes) {
         for (const MissionChapter &chapter : mode.chapters)
-            tell(QStringLiteral("map ") + quoted(chapter.map) + QStringLiteral(" image"), chapter.image);
+            tell(QStringLiteral("map ") + quoted(chapter.map) + QStringLiteral(" image"),
+                 chapter.image);
     }
     return lines;
 }
