@@ -97,6 +97,7 @@ private slots:
     void readOnlyWhenShownAndOnce();
     void badInput_data();
     void badInput();
+    void demoPictures();
 };
 
 void PostersTest::posterAndChapterImages()
@@ -333,6 +334,47 @@ void PostersTest::badInput()
     picture = readMenuPicture(name, {{PictureSource::Pack, pack}});
     QVERIFY(picture.image.isNull());
     QVERIFY2(picture.error.contains(error), qPrintable(picture.error));
+}
+
+// The demo add-on's textures hold the pictures they were made from: the
+// BGRA8888 ones exactly, the DXT1 ones within what DXT1 loses, four colours
+// of 5 and 6 bits a 4 x 4 block, at the sharp outlines of the titles (the
+// largest difference seen: 41 of 255).
+void PostersTest::demoPictures()
+{
+    const QString pack = QStringLiteral(QUORVANE_DEMO "/left4dead/addons/frostline_depot.vpk");
+    const QString pictures = QStringLiteral(QUORVANE_DEMO "/picture-sources/frostline/");
+    const QList<PictureSource> sources {{PictureSource::Pack, pack}};
+    const struct
+    {
+        const char *name;
+        const char *picture;
+        int tolerance;
+    } textures[] = {{"LoadingScreen_FrostlineDepot", "poster.png", 64},
+                    {"maps/fd_yard", "fd_yard.png", 64},
+                    {"maps/fd_signalbox", "fd_signalbox.png", 0},
+                    {"maps/fd_platform", "fd_platform.png", 0}};
+    for (const auto &texture : textures) {
+        const MenuPicture read = readMenuPicture(QLatin1String(texture.name), sources);
+        const QImage drawn = QImage(pictures + QLatin1String(texture.picture))
+                                     .convertToFormat(QImage::Format_ARGB32);
+        QVERIFY2(!read.image.isNull(), qPrintable(read.error));
+        const QImage image = read.image.convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(image.size(), drawn.size());
+        int largest = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb a = image.pixel(x, y);
+                const QRgb b = drawn.pixel(x, y);
+                largest = std::max({largest, std::abs(qRed(a) - qRed(b)),
+                                    std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)),
+                                    std::abs(qAlpha(a) - qAlpha(b))});
+            }
+        }
+        QVERIFY2(
+                largest <= texture.tolerance,
+                qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(texture.name)).arg(largest)));
+    }
 }
 
 QUORVANE_TEST_MAIN(PostersTest, nullptr)

@@ -17,15 +17,15 @@ int main(int argc, char *argv[])
 {
     const QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments().mid(1);
-    if (arguments.size() != 3
-        || (arguments.at(0) != u"DXT1" && arguments.at(0) != u"BGRA8888")) {
+    if (arguments.size() != 3 || (arguments.at(0) != u"DXT1" && arguments.at(0) != u"BGRA8888")) {
         std::fputs("usage: quorvane_texturefile DXT1|BGRA8888 PICTURE TEXTURE\n", stderr);
         return 2;
     }
     const QImage picture(arguments.at(1));
     if (picture.isNull() || picture.width() > 4096 || picture.height() > 4096) {
-        std::fprintf(stderr, "quorvane_texturefile: cannot read %s as a picture of at most "
-                             "4096 x 4096\n",
+        std::fprintf(stderr,
+                     "quorvane_texturefile: cannot read %s as a picture of at most "
+                     "4096 x 4096\n",
                      qPrintable(arguments.at(1)));
         return 1;
     }
@@ -35,14 +35,14 @@ int main(int argc, char *argv[])
     if (arguments.at(0) == u"DXT1") {
         const QImage rgba = picture.convertToFormat(QImage::Format_RGBA8888);
         texture.format = VtfFormat::DXT1;
-        texture.image.resize(squish::GetStorageRequirements(rgba.width(), rgba.height(),
-                                                            squish::kDxt1));
+        texture.image.resize(
+                squish::GetStorageRequirements(rgba.width(), rgba.height(), squish::kDxt1));
         squish::CompressImage(rgba.constBits(), rgba.width(), rgba.height(), rgba.bytesPerLine(),
                               texture.image.data(), squish::kDxt1);
     } else {
         texture.format = VtfFormat::BGRA8888;
-        texture.image = vtfPixels(picture.convertToFormat(QImage::Format_ARGB32),
-                                  VtfFormat::BGRA8888);
+        texture.image
+                = vtfPixels(picture.convertToFormat(QImage::Format_ARGB32), VtfFormat::BGRA8888);
     }
     writeFileAt(arguments.at(2), vtfFileBytes(texture));
     return 0;
