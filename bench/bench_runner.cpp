@@ -3,6 +3,8 @@
 // one table of medians; with a second build's bench_quorvane, also how that
 // build compares with this one. The method is in README.md beside this file.
 #include "benchclock.h"
+#include "vpkpack.h"
+#include "vtfwriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -176,6 +178,7 @@ enum Kind {
     ForkExec,
     KeysPanel,
     KeysTree,
+    PosterClick,
     // The same starts of another build's Quorvane, when one is compared.
     OtherEmpty,
     OtherSmall,
@@ -189,6 +192,7 @@ enum Figure {
     StartUp,
     LaunchEnd,
     KeyRepeat,
+    Poster,
     OtherLoadSmall,
     OtherLoadLarge,
     FigureCount
@@ -198,8 +202,35 @@ enum Figure {
 struct Setup
 {
     QString quorvane, other, bareForm, readFiles;
-    QString empty, small, large, launch;
+    QString empty, small, large, launch, poster;
 };
+
+// An add-on whose campaign "Bench Poster" has a 4096 x 4096 DXT5 poster with
+// its 13 mipmaps (21 MiB), its blocks of varied bytes.
+void writePosterAddon(const QString &game)
+{
+    VtfTexture texture;
+    texture.width = 4096;
+    texture.height = 4096;
+    texture.format = VtfFormat::DXT5;
+    texture.mipCount = 13;
+    texture.image.resize(vtfImageBytes(VtfFormat::DXT5, 4096, 4096));
+    quint32 state = 12345;
+    for (char &byte : texture.image) {
+        state = state * 1103515245 + 12345;
+        byte = char(state >> 24);
+    }
+    const QByteArray mission = "\"mission\" { \"Name\" \"BenchPoster\" \"Version\" \"1\" "
+                               "\"DisplayTitle\" \"Bench Poster\" "
+                               "\"poster\" { \"posterImage\" \"bench/poster\" } "
+                               "\"modes\" { \"coop\" { \"1\" { \"Map\" \"bp_one\" } "
+                               "\"2\" { \"Map\" \"bp_two\" } } } }\n";
+    QDir().mkpath(game + QStringLiteral("/left4dead/addons"));
+    writeFile(
+            game + QStringLiteral("/left4dead/addons/bench_poster.vpk"),
+            vpkPack({{QStringLiteral("missions/bench.txt"), mission},
+                     {QStringLiteral("materials/vgui/bench/poster.vtf"), vtfFileBytes(texture)}}));
+}
 
 // Every sample of every kind, and each figure's ratios round by round.
 struct Measurements
@@ -221,7 +252,17 @@ Setup makeSetup(const QString &work, const QString &binaries, const QString &oth
                  makeGameFolder(work + QStringLiteral("/empty")),
                  makeGameFolder(work + QStringLiteral("/small")),
                  makeGameFolder(work + QStringLiteral("/large")),
-                 makeGameFolder(work + QStringLiteral("/launch"))};
+                 makeGameFolder(work + QStringLiteral("/launch")),
+                 makeGameFolder(work + QStringLiteral("/poster"))};
+    // In a child of its own: every child's peak memory counts its parent's
+    // peak while they share it until exec, and the poster's 21 MiB would add
+    // to every P4 sample.
+    if (const pid_t writer = fork(); writer == 0) {
+        writePosterAddon(setup.poster);
+        _exit(0);
+    } else if (int status = 0; writer < 0 || waitpid(writer, &status, 0) != writer || status != 0) {
+        fail(QStringLiteral("cannot write the poster's add-on"));
+    }
     // No campaign and no message box: one launcher file that is empty.
     writeFile(setup.empty + QStringLiteral("/left4dead/maps/empty.launcher"), {});
     writeCatalogue(setup.small + QStringLiteral("/left4dead/maps"), 1000);
@@ -295,6 +336,12 @@ std::pair<Run, long long> runKind(const Setup &setup, int kind)
                         setup.large, "keys");
         return {run, run.values.value(0) / std::max(1LL, run.values.value(1))};
     }
+    case PosterClick: {
+        Run run = spawn(setup.quorvane, {QStringLiteral("poster")}, setup.poster, "poster");
+        if (run.values.value(1) != 375)
+            fail(QStringLiteral("the poster was shown %1 wide, not 375").arg(run.values.value(1)));
+        return {run, run.values.value(0)};
+    }
     default:
         return pressLaunch(QStringLiteral("forkexec"));
     }
@@ -307,11 +354,9 @@ std::pair<Run, long long> runKind(const Setup &setup, int kind)
 // another kind within each group.
 Measurements measure(const Setup &setup, int rounds)
 {
-    QList<QList<int>> groups = {{Empty, Small, ReadSmall},
-                                {Empty, Large, ReadLarge},
-                                {Empty, Bare},
-                                {Launch, ForkExec},
-                                {KeysPanel, KeysTree}};
+    QList<QList<int>> groups
+            = {{Empty, Small, ReadSmall}, {Empty, Large, ReadLarge}, {Empty, Bare},
+               {Launch, ForkExec},        {KeysPanel, KeysTree},     {PosterClick}};
     if (!setup.other.isEmpty()) {
         groups.append({Empty, Small, OtherEmpty, OtherSmall});
         groups.append({Empty, Large, OtherEmpty, OtherLarge});
@@ -359,6 +404,10 @@ Measurements measure(const Setup &setup, int rounds)
                 // Not a ratio: the time per row change, in milliseconds.
                 ratio = now[KeysPanel] / 1e6;
                 break;
+            case Poster:
+                // Not a ratio either: the click's time, in milliseconds.
+                ratio = now[PosterClick] / 1e6;
+                break;
             case OtherLoadSmall:
                 ratio = (now[OtherSmall] - now[OtherEmpty]) / (now[Small] - now[Empty]);
                 break;
@@ -377,9 +426,9 @@ Measurements measure(const Setup &setup, int rounds)
 void report(const Measurements &m)
 {
     static const char *const kindNames[]
-            = {"start-empty", "start-1000", "start-10000", "read-1000", "read-10000",
-               "bare-form",   "launch",     "fork-exec",   "keys",      "keys-tree",
-               "other-empty", "other-1000", "other-10000"};
+            = {"start-empty", "start-1000",  "start-10000", "read-1000",  "read-10000",
+               "bare-form",   "launch",      "fork-exec",   "keys",       "keys-tree",
+               "poster",      "other-empty", "other-1000",  "other-10000"};
     for (int kind = 0; kind < KindCount; ++kind) {
         if (m.times.value(kind).isEmpty())
             continue;
@@ -437,6 +486,11 @@ void report(const Measurements &m)
         milliseconds(t(KeysTree)) + QStringLiteral(" (the tree alone, no panel)"), perRow,
         milliseconds((long long)(perRow * 1e6)), 1000.0 / 60,
         QStringLiteral("<= 16.7 ms (key repeat at 60/s)"));
+    const double poster = median(m.figures[Poster]);
+    row(QStringLiteral("P6 poster: a click on an add-on's campaign row to its 4096 x 4096 DXT5 "
+                       "poster painted, fitted to 375 x 500"),
+        milliseconds(t(PosterClick)), QStringLiteral("none (a time)"), poster,
+        milliseconds((long long)(poster * 1e6)), 150.0, QStringLiteral("<= 150 ms"));
     std::printf("\nResults: medians over %d rounds of the ratio within a round; times and"
                 " memory: medians of each side; P5 over %lld of the rounds, each the mean of its"
                 " row changes. Start-up without a campaign peaks at %s.\n",
