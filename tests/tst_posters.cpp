@@ -98,6 +98,8 @@ private slots:
     void badInput_data();
     void badInput();
     void demoPictures();
+    void fitted_data();
+    void fitted();
 };
 
 void PostersTest::posterAndChapterImages()
@@ -375,6 +377,43 @@ void PostersTest::demoPictures()
                 largest <= texture.tolerance,
                 qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(texture.name)).arg(largest)));
     }
+}
+
+void PostersTest::fitted_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("shown");
+    QTest::newRow("smaller") << QSize(300, 200) << QSize(300, 200);
+    QTest::newRow("the label's size") << QSize(375, 500) << QSize(375, 500);
+    QTest::newRow("wider") << QSize(800, 400) << QSize(375, 187);
+    QTest::newRow("taller") << QSize(100, 1000) << QSize(50, 500);
+    QTest::newRow("4096 square, halved first") << QSize(4096, 4096) << QSize(375, 375);
+    QTest::newRow("odd sides, halved first") << QSize(1501, 3001) << QSize(250, 500);
+}
+
+// Its left half opaque red, its right half transparent blue: fitted, the
+// sides are as large as the label allows, proportions kept, and no blue
+// bleeds into the red where the halves meet.
+void PostersTest::fitted()
+{
+    QFETCH(QSize, size);
+    QFETCH(QSize, shown);
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(qRgba(0, 0, 255, 0));
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width() / 2; ++x)
+            image.setPixel(x, y, qRgb(255, 0, 0));
+    }
+    const QImage fitted = fittedPicture(image, {375, 500}).convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(fitted.size(), shown);
+    for (int x = 0; x < fitted.width(); ++x) {
+        const QRgb pixel = fitted.pixel(x, fitted.height() / 2);
+        if (qAlpha(pixel) > 8)
+            QVERIFY2(qRed(pixel) >= 240 && qBlue(pixel) <= 15,
+                     qPrintable(QStringLiteral("x %1: %2").arg(x).arg(pixel, 8, 16)));
+    }
+    QCOMPARE(qAlpha(fitted.pixel(0, 0)), 255);
+    QCOMPARE(qAlpha(fitted.pixel(fitted.width() - 1, 0)), 0);
 }
 
 QUORVANE_TEST_MAIN(PostersTest, nullptr)
