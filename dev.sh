@@ -7,8 +7,13 @@
 #                   the Windows build's tests (as `windows`)
 #   ./dev.sh windows
 #                   install what is missing, build Qt for Windows once
-#                   (build/windows/qt), cross-build Quorvane and its zip
-#                   (build/windows/release), run its tests under Wine
+#                   (build/windows/qt), cross-build Quorvane, its zip and its
+#                   installer (build/windows/release), run its tests under Wine
+#   ./dev.sh package
+#                   install what is missing, make every package (Debian, the
+#                   portable Linux archive, the Windows zip and installer)
+#                   into build/packages and test each (packaging/make-packages.sh);
+#                   `test` does too
 #   ./dev.sh fuzz [SECONDS]
 #                   build the libFuzzer targets with clang (build/fuzz) and run
 #                   each for SECONDS (default 600), both at once; `test` runs
@@ -43,7 +48,11 @@ install_missing() { "$top/tools/install-missing.sh" "${packages[@]}" "$@"; }
 
 # What the Windows build and its tests under Wine need besides the packages
 # above; tools/windows/build-qt.sh installs the cross compiler itself.
-windows_packages=(wine wine64 unzip)
+windows_packages=(wine wine64 unzip nsis)
+# What the packages and their tests need: the Wayland plug-ins that the
+# portable archive carries, the tools that make and check the Debian package
+# and the one that makes the clean root it is tried in.
+package_packages=(qt6-wayland dpkg-dev lintian patchelf file binutils debootstrap "${windows_packages[@]}")
 
 # The build folder of a preset.
 preset_dir() {
@@ -172,7 +181,7 @@ case "${1:-}" in
     exec "$top/build/release/quorvane"
     ;;
   test)
-    install_missing "${windows_packages[@]}"
+    install_missing "${package_packages[@]}"
     check_format
     passed=$((passed + 1))
     check_licence_tags
@@ -185,13 +194,19 @@ case "${1:-}" in
     build sanitize
     run_tests sanitize
     fuzz 30
-    windows
+    windows # the zip's and the installer's tests too
+    build package
+    run_tests package
     # Reached only when every step passed (set -e).
     echo "summary: $passed passed, 0 failed"
     ;;
   windows)
     install_missing "${windows_packages[@]}"
     windows
+    ;;
+  package)
+    install_missing "${package_packages[@]}"
+    "$top/packaging/make-packages.sh"
     ;;
   format)
     install_missing
@@ -213,7 +228,7 @@ case "${1:-}" in
       --screenshot "$top/docs/screenshot.png" "$top/demo" "Cooperative/Frostline Depot"
     ;;
   *)
-    echo "usage: $0 demo|test|windows|fuzz [SECONDS]|bench [ROUNDS]|screenshot|format" >&2
+    echo "usage: $0 demo|test|windows|package|fuzz [SECONDS]|bench [ROUNDS]|screenshot|format" >&2
     exit 2
     ;;
 esac

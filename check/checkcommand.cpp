@@ -18,7 +18,7 @@ namespace {
 
 struct Request
 {
-    enum Kind { Check, Game, Help, UsageError } kind = Check;
+    enum Kind { Check, Game, Help, Version, UsageError } kind = Check;
     QStringList paths;
     QString error;
     QList<QByteArray> rawPaths; // as given, or empty
@@ -34,6 +34,8 @@ Request parseArguments(const QStringList &arguments, const QList<QByteArray> &ra
             options = false;
         else if (options && (argument == u"--help" || argument == u"-h"))
             return {Request::Help, {}, {}, {}};
+        else if (options && argument == u"--version")
+            return {Request::Version, {}, {}, {}};
         else if (options && argument == u"--game")
             request.kind = Request::Game;
         else if (options && argument.startsWith(u'-') && argument != u"-")
@@ -121,11 +123,17 @@ QString checkHelpText()
             "  --game      show where the game is found, how it is started and what\n"
             "              its sources of campaigns hold\n"
             "  -h, --help  show this help and end\n"
+            "  --version   show the name and version and end\n"
             "  --          end of options: every later argument is a file\n"
             "\n"
             "Exit status: 0 when every file is accepted, 1 when any is rejected or\n"
             "skipped, 2 for a usage error; with --game, 0 when the game is found, 1\n"
             "when not.\n");
+}
+
+QString checkVersionText()
+{
+    return QStringLiteral("quorvane-check " QUORVANE_VERSION "\n");
 }
 
 int runCheck(const QStringList &arguments, QTextStream &out, QTextStream &err,
@@ -134,6 +142,10 @@ int runCheck(const QStringList &arguments, QTextStream &out, QTextStream &err,
     const Request request = parseArguments(arguments, rawArguments);
     if (request.kind == Request::Help) {
         out << checkHelpText();
+        return 0;
+    }
+    if (request.kind == Request::Version) {
+        out << checkVersionText();
         return 0;
     }
     if (request.kind == Request::UsageError) {
@@ -163,7 +175,7 @@ int runCheck(const QStringList &arguments, QTextStream &out, QTextStream &err,
     };
     const auto checkMapsFolder = [&](const QDir &folder) {
         for (const QFileInfo &entry : listLauncherEntries(folder))
-            checkEntry(entry, folder.filePath(entry.fileName()));
+            checkEntry(entry, QDir::toNativeSeparators(folder.filePath(entry.fileName())));
         // Left out by the launcher's listing.
         for (const QByteArray &name : undecodableLauncherNames(folder))
             reportName(QFile::encodeName(folder.path()) + '/' + name);
@@ -189,7 +201,7 @@ int runCheck(const QStringList &arguments, QTextStream &out, QTextStream &err,
         const QDir folder(paths.first());
         checkMapsFolder(folder);
         if (checks.isEmpty()) {
-            out << folder.path() << ": no launcher files found\n";
+            out << QDir::toNativeSeparators(folder.path()) << ": no launcher files found\n";
             return 1;
         }
     } else {
@@ -198,7 +210,7 @@ int runCheck(const QStringList &arguments, QTextStream &out, QTextStream &err,
             if (!raw.isEmpty() && QFile::encodeName(paths.at(i)) != raw)
                 reportName(raw);
             else
-                checkEntry(QFileInfo(paths.at(i)), paths.at(i));
+                checkEntry(QFileInfo(paths.at(i)), QDir::toNativeSeparators(paths.at(i)));
         }
     }
 

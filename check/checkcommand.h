@@ -9,6 +9,9 @@ class QTextStream;
 // The text that --help prints.
 QString checkHelpText();
 
+// The text that --version prints: the name and the project's version.
+QString checkVersionText();
+
 // Runs quorvane-check on its arguments (the program name left out): reports
 // go to `out`, usage errors to `err`. Gives the exit status: 0 when every
 // file is accepted, 1 when any is rejected or skipped, 2 for a usage error.

@@ -15,21 +15,28 @@
 
 namespace {
 
+// A path as the system writes it: with backslashes on Windows.
+QString quotedPath(const QString &path)
+{
+    return quoted(QDir::toNativeSeparators(path));
+}
+
 QString placeText(const GameSearchStep &step)
 {
     switch (step.place) {
     case GamePlace::WorkingFolder:
-        return QStringLiteral("working folder ") + quoted(QFileInfo(step.path).absoluteFilePath());
+        return QStringLiteral("working folder ")
+                + quotedPath(QFileInfo(step.path).absoluteFilePath());
     case GamePlace::SteamRegistry:
         return QStringLiteral("registry key ") + step.path;
     case GamePlace::SteamRoot:
-        return QStringLiteral("Steam folder ") + quoted(step.path);
+        return QStringLiteral("Steam folder ") + quotedPath(step.path);
     case GamePlace::LibraryList:
-        return QStringLiteral("  library list ") + quoted(step.path);
+        return QStringLiteral("  library list ") + quotedPath(step.path);
     case GamePlace::Library:
         break;
     }
-    return QStringLiteral("  library ") + quoted(step.path)
+    return QStringLiteral("  library ") + quotedPath(step.path)
             + (step.listsGame ? QStringLiteral(" (its apps list Left 4 Dead)") : QString());
 }
 
@@ -86,10 +93,10 @@ QStringList gameSearchLines(const GameSearch &search, const ProgramLookup &findP
     }
     const QDir gameDir(*search.gameFolder);
     lines << QStringLiteral("game folder: ")
-                    + quoted(QFileInfo(*search.gameFolder).absoluteFilePath());
+                    + quotedPath(QFileInfo(*search.gameFolder).absoluteFilePath());
     const std::optional<QDir> maps = findMapsFolder(gameDir);
     lines << QStringLiteral("maps folder: ")
-                    + (maps ? quoted(maps->absolutePath())
+                    + (maps ? quotedPath(maps->absolutePath())
                             : QStringLiteral(
                                     "missing, so Quorvane says \"Incorrect Left 4 Dead folder\""));
     lines << launchLines(gameDir, search.client, findProgram);

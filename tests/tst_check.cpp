@@ -5,6 +5,7 @@
 
 #include "checkcommand.h"
 #include "checkreport.h"
+#include "gamecheck.h"
 
 #include "game/gamefolder.h"
 
@@ -85,6 +86,7 @@ private slots:
     void picturesOfAPack_data();
     void picturesOfAPack();
     void packsMissionsAndGameFolders();
+    void gameLinesWithNativeSeparators();
     void arguments_data();
     void arguments();
     void program_data();
@@ -500,7 +502,10 @@ void CheckTest::folderInLauncherOrder()
     game.writeMapsFile(QStringLiteral("Beta.launcher"), "B\ncoop\n");
 
     const CommandRun run = runCommand({game.mapsPath() + u'/'});
-    const auto in = [&](const char *line) { return maps.filePath(QString::fromUtf8(line)); };
+    // Paths as the system writes them: with backslashes on Windows.
+    const auto in = [&](const char *line) {
+        return QDir::toNativeSeparators(maps.filePath(QString::fromUtf8(line)));
+    };
     const QString skipped = QStringLiteral(": skipped: not a regular file, so the launcher does "
                                            "not open it");
     QCOMPARE(run.out.split(u'\n'),
@@ -523,7 +528,9 @@ void CheckTest::folderWithoutLauncherFiles()
     const GameFolder game;
     game.writeMapsFile(QStringLiteral("notes.txt"), withPicture(""));
     const CommandRun run = runCommand({game.mapsPath()});
-    QCOMPARE(run.out, game.mapsPath() + QStringLiteral(": no launcher files found\n"));
+    QCOMPARE(run.out,
+             QDir::toNativeSeparators(game.mapsPath())
+                     + QStringLiteral(": no launcher files found\n"));
     QCOMPARE(run.status, 1);
 }
 
@@ -678,6 +685,39 @@ void CheckTest::picturesOfAPack()
     QCOMPARE(out.mid(5, lines.size()), lines);
 }
 
+// Where the game was looked for, with the paths as the system writes them; on
+// Windows the search's own paths hold forward slashes, as Qt's do.
+void CheckTest::gameLinesWithNativeSeparators()
+{
+    GameSearch search;
+    search.steps = {
+            {GamePlace::SteamRoot, QStringLiteral("C:/Program Files/Steam"), GameFinding::NoGame},
+            {GamePlace::LibraryList,
+             QStringLiteral("C:/Program Files/Steam/steamapps/libraryfolders.vdf"),
+             GameFinding::ListRead, 1},
+            {GamePlace::Library, QStringLiteral("D:/Spiele/Große Bibliothek"), GameFinding::Found,
+             0, true}};
+    search.gameFolder = QStringLiteral("D:/Spiele/Große Bibliothek/steamapps/common/left 4 dead");
+    const QStringList lines = gameSearchLines(search, [](const QString &) { return QString(); });
+    const auto native = [](const QString &path) {
+        return u'"' + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()) + u'"';
+    };
+    QCOMPARE(lines.mid(0, 4),
+             QStringList({"Steam folder \"" + QDir::toNativeSeparators(search.steps[0].path)
+                                  + "\": no steamapps/common/left 4 dead",
+                          "  library list \"" + QDir::toNativeSeparators(search.steps[1].path)
+                                  + "\": lists 1 library",
+                          "  library \"" + QDir::toNativeSeparators(search.steps[2].path)
+                                  + "\" (its apps list Left 4 Dead): holds steamapps/common/left "
+                                    "4 dead",
+                          "game folder: " + native(*search.gameFolder)}));
+#ifdef Q_OS_WIN
+    for (const QString &line : lines)
+        QVERIFY2(!line.contains(u'/') || line.contains(u"steamapps/common"), qPrintable(line));
+    QVERIFY(lines.at(0).contains(QStringLiteral("C:\\Program Files\\Steam")));
+#endif
+}
+
 void CheckTest::arguments_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -696,6 +736,9 @@ void CheckTest::arguments_data()
     QTest::newRow("--help") << QStringList({"a.launcher", "--help"}) << 0 << checkHelpText()
                             << QString();
     QTest::newRow("-h") << QStringList("-h") << 0 << checkHelpText() << QString();
+    QTest::newRow("--version") << QStringList({"a.launcher", "--version"}) << 0
+                               << QStringLiteral("quorvane-check " QUORVANE_PROJECT_VERSION "\n")
+                               << QString();
     QTest::newRow("--game with a file")
             << QStringList({"--game", "a.launcher"}) << 2 << QString()
             << "quorvane-check: --game takes no file or folder\n" + tryHelp;
@@ -743,6 +786,9 @@ void CheckTest::program_data()
     QTest::newRow("usage error") << QStringList() << 2 << QStringList()
                                  << QByteArray("quorvane-check: no launcher file or maps folder "
                                                "given\nTry \"quorvane-check --help\".\n");
+    QTest::newRow("version") << QStringList("--version") << 0
+                             << QStringList("quorvane-check " QUORVANE_PROJECT_VERSION)
+                             << QByteArray();
     QTest::newRow("help") << QStringList("--help") << 0
                           << checkHelpText().split(u'\n', Qt::SkipEmptyParts) << QByteArray();
 }

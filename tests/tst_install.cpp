@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+
 static const QString binDir = QStringLiteral(QUORVANE_INSTALL_BINDIR);
 static const QString dataDir = QStringLiteral(QUORVANE_INSTALL_DATAROOTDIR);
 static const QString desktopEntryPath = dataDir + QStringLiteral("/applications/quorvane.desktop");
@@ -15,6 +17,9 @@ static const QString iconPath
         = dataDir + QStringLiteral("/icons/hicolor/scalable/apps/quorvane.svg");
 static const QString metainfoPath
         = dataDir + QStringLiteral("/metainfo/org.quorvane.Quorvane.metainfo.xml");
+static const QString docDir = dataDir + QStringLiteral("/doc/quorvane");
+static const QString manDir = QStringLiteral(QUORVANE_INSTALL_MANDIR) + QStringLiteral("/man1");
+static const QString version = QStringLiteral(QUORVANE_PROJECT_VERSION);
 
 static QByteArray contents(const QString &path)
 {
@@ -46,6 +51,7 @@ private slots:
     void desktopEntry();
     void icon();
     void metainfo();
+    void oneVersion();
 
 private:
     QTemporaryDir prefix;
@@ -72,8 +78,12 @@ void InstallTest::tree()
     files.sort();
     QStringList expected = {binDir + QStringLiteral("/quorvane"),
                             binDir + QStringLiteral("/quorvane-check"),
-                            dataDir + QStringLiteral("/doc/quorvane/README.md"),
-                            dataDir + QStringLiteral("/doc/quorvane/docs/campaign-authors.md"),
+                            docDir + QStringLiteral("/README.md"),
+                            docDir + QStringLiteral("/campaign-authors.md"),
+                            docDir + QStringLiteral("/copyright"),
+                            docDir + QStringLiteral("/changelog.gz"),
+                            manDir + QStringLiteral("/quorvane.1.gz"),
+                            manDir + QStringLiteral("/quorvane-check.1.gz"),
                             desktopEntryPath,
                             iconPath,
                             metainfoPath};
@@ -85,10 +95,10 @@ void InstallTest::tree()
         QVERIFY2(installed.isExecutable(), qPrintable(program));
     }
     const QString source = QStringLiteral(QUORVANE_SOURCE_DIR);
-    QCOMPARE(contents(prefix.filePath(dataDir + QStringLiteral("/doc/quorvane/README.md"))),
-             contents(source + QStringLiteral("/README.md")));
-    QCOMPARE(contents(prefix.filePath(dataDir
-                                      + QStringLiteral("/doc/quorvane/docs/campaign-authors.md"))),
+    // The players' README, not the developers'.
+    QCOMPARE(contents(prefix.filePath(docDir + QStringLiteral("/README.md"))),
+             contents(source + QStringLiteral("/docs/players.md")));
+    QCOMPARE(contents(prefix.filePath(docDir + QStringLiteral("/campaign-authors.md"))),
              contents(source + QStringLiteral("/docs/campaign-authors.md")));
     QCOMPARE(contents(prefix.filePath(desktopEntryPath)),
              contents(source + QStringLiteral("/desktop/quorvane.desktop")));
@@ -176,6 +186,38 @@ void InstallTest::metainfo()
     QCOMPARE(launchables, QStringList {QFileInfo(desktopEntryPath).fileName()});
     QVERIFY(screenshot.startsWith(u"https://"));
     QVERIFY(described);
+}
+
+// The project's version is the one the metainfo's newest release, the
+// changelog's newest entry and the installed tool give.
+void InstallTest::oneVersion()
+{
+    const QString date = QStringLiteral(QUORVANE_RELEASE_DATE);
+    QXmlStreamReader xml(contents(prefix.filePath(metainfoPath)));
+    QString released;
+    QString releaseDate;
+    while (!xml.atEnd() && released.isEmpty()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"release") {
+            released = xml.attributes().value(QStringLiteral("version")).toString();
+            releaseDate = xml.attributes().value(QStringLiteral("date")).toString();
+        }
+    }
+    QCOMPARE(released, version);
+    QCOMPARE(releaseDate, date);
+
+    const QStringList changelog = QString::fromUtf8(contents(QStringLiteral(QUORVANE_SOURCE_DIR)
+                                                             + QStringLiteral("/CHANGELOG.md")))
+                                          .split(u'\n');
+    const auto entry = std::find_if(changelog.begin(), changelog.end(),
+                                    [](const QString &line) { return line.startsWith(u"## "); });
+    QVERIFY(entry != changelog.end());
+    QCOMPARE(*entry, QStringLiteral("## %1 (%2)").arg(version, date));
+
+    const ChildRun run = runProgram(prefix.filePath(binDir + QStringLiteral("/quorvane-check")),
+                                    {QStringLiteral("--version")}, prefix.path());
+    QVERIFY(run.finished);
+    QCOMPARE(run.lines, QStringList(QStringLiteral("quorvane-check ") + version));
+    QCOMPARE(run.exitCode, 0);
 }
 
 QTEST_GUILESS_MAIN(InstallTest)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# test-zip.sh ZIP DEMO SCRATCH
-# Checks the player's zip: it holds what it must, and unpacked alone into an
+# test-zip.sh ZIP DEMO SCRATCH VERSION
+# Checks the player's zip: it holds what it must, both programs carry the
+# icon and their version information (VERSION), and unpacked alone into an
 # empty folder of a new Wine prefix (nothing else on the PATH) quorvane.exe
 # runs on the windows platform: without a game it shows the "Error" box and
 # ends with status 0 when Return closes it; started in a copy of the game
@@ -10,15 +11,13 @@
 # Runs on the X display in DISPLAY (tests/realwindow/on-xvfb.sh gives one),
 # which every Wine process of the prefix shares.
 set -euo pipefail
-zip=$1 demo=$2 scratch=$3
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+zip=$1 demo=$2 scratch=$3 version=$4
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../packaging/drive.sh"
 [ -n "${DISPLAY:-}" ] || fail "no DISPLAY"
 
 expected=(
-  README.md LICENSE.txt quorvane.exe quorvane-check.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll
+  README.md campaign-authors.md LICENSE.txt quorvane.exe quorvane-check.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll
   libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll
   platforms/qwindows.dll styles/qwindowsvistastyle.dll
   imageformats/qjpeg.dll imageformats/qgif.dll imageformats/qtiff.dll imageformats/qico.dll
@@ -43,10 +42,24 @@ for at in $(png_offsets "$scratch.exe"); do
   cmp -s <(tail -c "$length" "$icon") <(tail -c +$((at + 1)) "$scratch.exe" | head -c "$length") \
     && holds_icon=yes
 done
-rm -f "$scratch.exe"
 [ -n "$holds_icon" ] || fail "quorvane.exe does not hold the icon of app/quorvane.ico"
 echo "quorvane.exe holds the icon"
-started=$SECONDS
+
+# The version information: each key of its string table stands, in UTF-16,
+# right before its value.
+unzip -p "$zip" quorvane-check.exe >"$scratch-check.exe"
+for program in "$scratch.exe" "$scratch-check.exe"; do
+  strings -e l "$program" >"$program.strings"
+  for pair in "ProductName=Quorvane" "ProductVersion=$version" "FileVersion=$version" \
+    "LegalCopyright=Copyright (c) The Quorvane authors" "CompanyName=The Quorvane authors"; do
+    grep -A 1 -x -F "${pair%%=*}" "$program.strings" | tail -n 1 | grep -q -x -F "${pair#*=}" \
+      || fail "$(basename "$program"): no version information ${pair%%=*} \"${pair#*=}\""
+  done
+  grep -A 1 -x FileDescription "$program.strings" | tail -n 1 | grep -q . \
+    || fail "$(basename "$program"): no FileDescription"
+done
+rm -f "$scratch.exe" "$scratch-check.exe" "$scratch.exe.strings" "$scratch-check.exe.strings"
+echo "quorvane.exe and quorvane-check.exe carry the version information of $version"
 
 rm -rf "$scratch"
 mkdir -p "$scratch"
@@ -59,114 +72,25 @@ timeout 60 wine winecfg -v win10
 program=$WINEPREFIX/drive_c/quorvane
 mkdir "$program"
 unzip -q "$zip" -d "$program"
-echo "a new Wine prefix with the zip unpacked in C:\\quorvane ($((SECONDS - started)) s)"
+step "a new Wine prefix with the zip unpacked in C:\\quorvane"
 
-# poll SECONDS COMMAND...: runs COMMAND every 0.2 s until it succeeds.
-poll() {
-  local until=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -lt "$until" ] || return 1
-    sleep 0.2
-  done
-}
-shown() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
-is_shown() { [ -n "$(shown "$1")" ]; }
-is_gone() { ! kill -0 "$quorvane" 2>/dev/null; }
 start() {
   (cd "$1" && exec timeout 120 wine 'C:\quorvane\quorvane.exe') &
   quorvane=$!
 }
-finish() {
-  poll 30 is_gone || fail "quorvane.exe did not end"
-  local status=0
-  wait "$quorvane" || status=$?
-  [ "$status" -eq 0 ] || fail "quorvane.exe ended with status $status"
-}
-
 # No game in the working folder and no Steam key in the new prefix.
 start "$program"
-poll 60 is_shown Error || fail "no window titled Error appeared"
-box=$(shown Error)
-import -window "$box" "$scratch/error-box.png"
-# A box just shown may ignore keys for a moment: press again while it stays.
-for _ in 1 2 3 4 5 6 7 8 9 10; do
-  xdotool windowfocus --sync "$box" 2>/dev/null || true
-  xdotool key Return
-  poll 2 is_gone && break
-done
-finish
-echo "without a game: the Error box, closed by Return, status 0 ($((SECONDS - started)) s)"
+close_error_box "$scratch/error-box.png"
+wait_for_status 0
+step "without a game: the Error box, closed by Return, status 0"
 
 game=$WINEPREFIX/drive_c/game
 cp -r "$demo" "$game"
 start "$game"
-poll 60 is_shown Quorvane || fail "no window titled Quorvane appeared"
-window=$(shown Quorvane)
-eval "$(xdotool getwindowgeometry --shell "$window")"
-[ "$WIDTH x $HEIGHT" = "669 x 631" ] || fail "the window is $WIDTH x $HEIGHT"
+window=$(main_window)
 echo "with the game folder: the 669 x 631 window"
-
-# colour X Y [SHOT]: "R G B" of the window's pixel at X,Y.
-shot=$scratch/window.png
-colour() {
-  convert "$shot" -format '%[fx:int(255*p{'"$1,$2"'}.r)] %[fx:int(255*p{'"$1,$2"'}.g)] %[fx:int(255*p{'"$1,$2"'}.b)]' info:
-}
-capture() { import -window "$window" "$shot"; }
-
-# The tree starts with its three mode rows collapsed: a click on the first one
-# gives the tree the focus; End, Right, Up, Right, Up, Right unfold them all
-# from the last up.
-xdotool windowfocus --sync "$window" 2>/dev/null || true
-xdotool mousemove --window "$window" 40 78 click 1
-sleep 0.5
-xdotool key End Right Up Right Up Right
-sleep 0.5
-
-# The demo's pictures by the colour at the top of each (its gradient's start),
-# seen at their top centre in the picture label (280,70 375 x 500; a picture
-# of 360 x 300 shown centred starts at y 170).
-declare -A pictures=(
-  [ashfall_ridge.jpg]="246 160 77" [harbor_lights.jpg]="32 58 96"
-  [saltmarsh_crossing.gif]="154 209 212" [signal_tower.tif]="201 214 223"
-  [lantern_quarry.png]="47 72 88" [pictures/greenhouse_siege.png]="168 230 163"
-)
-near() {
-  local a b
-  read -r -a a <<<"$1"
-  read -r -a b <<<"$2"
-  local i
-  for i in 0 1 2; do
-    [ $((a[i] - b[i])) -le 12 ] && [ $((b[i] - a[i])) -le 12 ] || return 1
-  done
-}
-declare -A seen=()
-# Click every few pixels down the tree (10,70 251 x 221): mode rows only show
-# their count, campaign and chapter rows their picture. The rows of the
-# demo's mission files make the tree taller than its view: a pass down the
-# view is followed by a scroll of the wheel and another pass.
-for pass in 1 2 3; do
-  for y in $(seq 76 6 286); do
-    xdotool mousemove --window "$window" 120 "$y" click 1
-    sleep 0.3
-    capture
-    found=$(colour 467 175)
-    for name in "${!pictures[@]}"; do
-      if near "$found" "${pictures[$name]}" && [ -z "${seen[$name]:-}" ]; then
-        seen[$name]=$y
-        cp "$shot" "$scratch/$(basename "$name" | tr . _).png"
-        echo "row at y $y (pass $pass) shows $name"
-      fi
-    done
-    [ ${#seen[@]} -lt ${#pictures[@]} ] || break 2
-  done
-  xdotool mousemove --window "$window" 120 180 click --repeat 5 5
-  sleep 0.3
-done
-for name in "${!pictures[@]}"; do
-  [ -n "${seen[$name]:-}" ] || fail "no row showed $name (screenshots in $scratch)"
-done
-echo "every demo picture shown: JPEG, GIF, TIFF and PNG ($((SECONDS - started)) s)"
+show_demo_pictures "$window" "$scratch"
+step "every demo picture shown: JPEG, GIF, TIFF and PNG"
 
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 xdotool key alt+F4
