@@ -3,14 +3,18 @@
 // one table of medians; with a second build's bench_quorvane, also how that
 // build compares with this one. The method is in README.md beside this file.
 #include "benchclock.h"
+#include "sourcereads.h"
 #include "vpkpack.h"
 #include "vtfwriter.h"
+
+#include "formats/vpk.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QMap>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -22,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 extern char **environ;
 
@@ -150,6 +155,180 @@ void warm(const QString &folder)
     }
 }
 
+void warm(const QList<SourceRead> &reads)
+{
+    for (const SourceRead &read : reads) {
+        QFile file(read.path);
+        if (file.open(QIODevice::ReadOnly) && file.seek(read.offset))
+            file.read(read.length);
+    }
+}
+
+// A mission file laid out as the game's own: comments, a poster, a
+// description, `chapters` chapters in coop and versus and an arena in
+// survival, its titles tokens of the English texts or plain.
+QByteArray benchMission(const QByteArray &name, int chapters, bool tokens)
+{
+    const auto title = [&](const QByteArray &what) {
+        return tokens ? "#QVBench_" + name + "_" + what : name + " " + what;
+    };
+    QByteArray text = "// " + name
+            + ": a campaign of the benchmark's game folder.\n"
+              "// Its layout follows the game's own mission files.\n"
+              "\"mission\"\n{\n\t\"Name\"\t\t\""
+            + name
+            + "\"\n\t\"Version\"\t\"3\"\n"
+              "\t\"Author\"\t\"Bench Mappers\"\n\t\"Website\"\t\"https://example.org/"
+            + name + "\"\n\t\"DisplayTitle\"\t\"" + title("Title") + "\"\n\t\"Description\"\t\""
+            + title("Description") + "\"\n\t\"OuttroImage\"\t\"vgui/outroTitle_" + name
+            + "\"\n\n\t\"poster\"\n\t{\n\t\t\"posterImage\"\t\t\"LoadingScreen_" + name
+            + "\"\n\t\t\"posterTitle\"\t\t\"" + title("Title")
+            + "\" [$!ENGLISH]\n\t\t\"posterTitle_y\"\t\t\"395\"\n\t}\n\n\t\"modes\"\n\t{\n";
+    for (const QByteArray mode : {"coop", "versus"}) {
+        text += "\t\t\"" + mode + "\"\n\t\t{\n";
+        for (int chapter = 1; chapter <= chapters; ++chapter) {
+            const QByteArray number = QByteArray::number(chapter);
+            const QByteArray map = name.toLower() + "_" + number + (mode == "versus" ? "_vs" : "");
+            text += "\t\t\t\"" + number + "\"\n\t\t\t{\n\t\t\t\t\"Map\"\t\t\"" + map
+                    + "\"\n\t\t\t\t\"DisplayName\"\t\"" + title("Chapter" + number)
+                    + "\"\n\t\t\t\t\"Image\"\t\t\"maps/" + map + "\"\n\t\t\t}\n";
+        }
+        text += "\t\t}\n";
+    }
+    return text + "\t\t\"survival\"\n\t\t{\n\t\t\t\"1\"\n\t\t\t{\n\t\t\t\t\"Map\"\t\t\""
+            + name.toLower() + "_arena\"\n\t\t\t\t\"DisplayName\"\t\"" + title("Arena")
+            + "\"\n\t\t\t}\n\t\t}\n\t}\n}\n";
+}
+
+// The reads of a pack's header and directory, and of its mission files' data.
+void addPackReads(QList<SourceRead> &reads, const QString &packPath)
+{
+    const VpkReadResult pack = readVpkDirectory(packPath);
+    if (!pack.ok())
+        fail(pack.error.reason);
+    reads.append({packPath, 0, pack.directory.dataStart});
+    for (const VpkEntry &entry : pack.directory.entries) {
+        if (!entry.path.startsWith(u"missions/") || !entry.path.endsWith(u".txt"))
+            continue;
+        const bool own = entry.archiveIndex == vpkOwnData;
+        reads.append({own ? packPath : vpkArchivePath(packPath, entry.archiveIndex),
+                      (own ? pack.directory.dataStart : 0) + entry.offset, entry.length});
+    }
+}
+
+void addFileRead(QList<SourceRead> &reads, const QString &path)
+{
+    reads.append({path, 0, QFileInfo(path).size()});
+}
+
+void resizeTo(const QString &path, qint64 size)
+{
+    if (!QFile::resize(path, size))
+        fail(QStringLiteral("cannot resize %1").arg(path));
+}
+
+// A game folder as a player's: `launcherFiles` launcher files; the game's
+// own pack with a directory of 60,000 entries (the preload bytes of 20,000
+// materials) and five campaigns in its numbered archives, sparse files of
+// 256 MiB; a content folder left4dead_dlc3 with a loose mission file; the
+// English texts of 2,000 tokens; 50 add-ons of 20 MiB each, sparse past
+// their small files. Gives the reads that the floor makes.
+QList<SourceRead> writeRealGame(const QString &game, int launcherFiles)
+{
+    QList<SourceRead> reads;
+    writeCatalogue(game + QStringLiteral("/left4dead/maps"), launcherFiles);
+    const QString left4dead = game + QStringLiteral("/left4dead");
+    writeFile(left4dead + QStringLiteral("/gameinfo.txt"),
+              "\"GameInfo\"\n{\n\tgame\t\"Left 4 Dead\"\n\tFileSystem\n\t{\n\t\tSteamAppId\t500\n"
+              "\t\tSearchPaths\n\t\t{\n\t\t\tGame\tleft4dead_dlc3\n\t\t\tGame\t|gameinfo_path|.\n"
+              "\t\t\tGame\thl2\n\t\t}\n\t}\n}\n");
+    addFileRead(reads, left4dead + QStringLiteral("/gameinfo.txt"));
+
+    QDir().mkpath(game + QStringLiteral("/left4dead_dlc3/missions"));
+    const QString river = game + QStringLiteral("/left4dead_dlc3/missions/river.txt");
+    writeFile(river, benchMission("River", 3, true));
+    addFileRead(reads, river);
+
+    QList<VpkPackFile> files;
+    const QStringList extensions = {"vmt", "vtf", "mdl"};
+    for (int i = 0; i < 60000; ++i) {
+        const QString extension = extensions.at(i % 3);
+        const QByteArray bytes = extension == u"vmt" ? QByteArray(100, 'v') : QByteArray("x");
+        files.append({QStringLiteral("materials/models/props_%1/item_%2.%3")
+                              .arg(i % 2000)
+                              .arg(i)
+                              .arg(extension),
+                      bytes, extension == u"vmt" ? 100 : 0, i % 8});
+    }
+    QStringList tokens;
+    for (const QByteArray name : {"Hospital", "Smalltown", "Airport", "Farm", "Garage"}) {
+        files.append({QStringLiteral("missions/%1.txt").arg(QString::fromLatin1(name).toLower()),
+                      benchMission(name, 5, true), 0, int(files.size() % 8)});
+        for (const char *what : {"Title", "Description", "Chapter1", "Chapter2", "Chapter3",
+                                 "Chapter4", "Chapter5", "Arena"})
+            tokens.append(
+                    QStringLiteral("QVBench_%1_%2").arg(QLatin1String(name), QLatin1String(what)));
+    }
+    for (const char *what : {"Title", "Description", "Chapter1", "Chapter2", "Chapter3", "Arena"})
+        tokens.append(QStringLiteral("QVBench_River_%1").arg(QLatin1String(what)));
+    const QString pak01
+            = writeVpkPack(left4dead, QStringLiteral("pak01"), vpkPackBytes(files), true);
+    for (quint16 archive = 0; archive < 8; ++archive)
+        resizeTo(vpkArchivePath(pak01, archive), qint64(256) << 20);
+    addPackReads(reads, pak01);
+
+    QString texts = QStringLiteral("\"lang\"\n{\n\t\"Language\"\t\"English\"\n\t\"Tokens\"\n\t{\n");
+    for (int i = 0; i < 2000; ++i)
+        tokens.append(QStringLiteral("QVBench_Menu_%1").arg(i));
+    for (const QString &token : std::as_const(tokens))
+        texts += QStringLiteral("\t\t\"%1\"\t\"The text of %1, as a menu shows it\"\n").arg(token);
+    QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    QDir().mkpath(left4dead + QStringLiteral("/resource"));
+    const QString english = left4dead + QStringLiteral("/resource/left4dead_english.txt");
+    writeFile(english, utf16(texts + QStringLiteral("\t}\n}\n")));
+    addFileRead(reads, english);
+
+    QDir().mkpath(left4dead + QStringLiteral("/addons"));
+    for (int i = 0; i < 50; ++i) {
+        const QByteArray name = "Addon" + QByteArray::number(i);
+        QMap<QString, QByteArray> addon
+                = {{QStringLiteral("addoninfo.txt"),
+                    "\"AddonInfo\" { addonTitle \"" + name + "\" }\n"},
+                   {QStringLiteral("missions/addon%1.txt").arg(i), benchMission(name, 4, false)}};
+        for (int map = 0; map < 9; ++map)
+            addon.insert(QStringLiteral("maps/addon%1_%2.bsp").arg(i).arg(map), "a map");
+        for (int material = 0; material < 40; ++material)
+            addon.insert(
+                    QStringLiteral("materials/vgui/addon%1/picture_%2.vtf").arg(i).arg(material),
+                    "a texture");
+        const QString path = left4dead
+                + QStringLiteral("/addons/addon_%1.vpk").arg(i, 2, 10, QLatin1Char('0'));
+        writeFile(path, vpkPack(addon));
+        resizeTo(path, qint64(20) << 20);
+        addPackReads(reads, path);
+    }
+    return reads;
+}
+
+// Runs `work` in a child process. A program that the runner spawns starts
+// in the runner's memory (posix_spawn shares it until the exec), and its
+// peak memory counts the runner's: what writing the packs takes stays out.
+void inChild(const std::function<void()> &work)
+{
+    const pid_t pid = fork();
+    if (pid < 0)
+        fail(QStringLiteral("fork"));
+    if (pid == 0) {
+        work();
+        std::fflush(nullptr);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        fail(QStringLiteral("writing the game folder failed"));
+}
+
 template<typename Number> Number median(QList<Number> values)
 {
     std::sort(values.begin(), values.end());
@@ -178,6 +357,11 @@ enum Kind {
     ForkExec,
     KeysPanel,
     KeysTree,
+    // A game folder like a player's against its launcher files alone, and
+    // plain reads of what its other sources are read for.
+    LauncherFilesAlone,
+    RealGame,
+    ReadSources,
     PosterClick,
     // The same starts of another build's Quorvane, when one is compared.
     OtherEmpty,
@@ -192,6 +376,7 @@ enum Figure {
     StartUp,
     LaunchEnd,
     KeyRepeat,
+    SourcesLoad,
     Poster,
     OtherLoadSmall,
     OtherLoadLarge,
@@ -201,12 +386,15 @@ enum Figure {
 // The programs measured, and the folders they run in.
 struct Setup
 {
-    QString quorvane, other, bareForm, readFiles;
-    QString empty, small, large, launch, poster;
+    QString quorvane, other, bareForm, readFiles, readSources;
+    QString empty, small, large, launch;
+    QString launcherFilesAlone, realGame, sourceReads;
+    QList<SourceRead> reads;
+    QString poster;
 };
 
 // An add-on whose campaign "Bench Poster" has a 4096 x 4096 DXT5 poster with
-// its 13 mipmaps (21 MiB), its blocks of varied bytes.
+// its 13 mipmaps (21 MiB), its colour blocks of varied bytes.
 void writePosterAddon(const QString &game)
 {
     VtfTexture texture;
@@ -220,6 +408,9 @@ void writePosterAddon(const QString &game)
         state = state * 1103515245 + 12345;
         byte = char(state >> 24);
     }
+    // Opaque, as a poster is: each block's two alpha values 255.
+    for (qsizetype block = 0; block < texture.image.size(); block += 16)
+        texture.image[block] = texture.image[block + 1] = char(0xff);
     const QByteArray mission = "\"mission\" { \"Name\" \"BenchPoster\" \"Version\" \"1\" "
                                "\"DisplayTitle\" \"Bench Poster\" "
                                "\"poster\" { \"posterImage\" \"bench/poster\" } "
@@ -249,20 +440,26 @@ Setup makeSetup(const QString &work, const QString &binaries, const QString &oth
                  other,
                  binaries + QStringLiteral("/bench_bareform"),
                  binaries + QStringLiteral("/bench_readfiles"),
+                 binaries + QStringLiteral("/bench_readsources"),
                  makeGameFolder(work + QStringLiteral("/empty")),
                  makeGameFolder(work + QStringLiteral("/small")),
                  makeGameFolder(work + QStringLiteral("/large")),
                  makeGameFolder(work + QStringLiteral("/launch")),
+                 makeGameFolder(work + QStringLiteral("/launcher-files-alone")),
+                 makeGameFolder(work + QStringLiteral("/real-game")),
+                 work + QStringLiteral("/real-game-reads.txt"),
+                 {},
                  makeGameFolder(work + QStringLiteral("/poster"))};
-    // In a child of its own: every child's peak memory counts its parent's
-    // peak while they share it until exec, and the poster's 21 MiB would add
-    // to every P4 sample.
-    if (const pid_t writer = fork(); writer == 0) {
-        writePosterAddon(setup.poster);
-        _exit(0);
-    } else if (int status = 0; writer < 0 || waitpid(writer, &status, 0) != writer || status != 0) {
-        fail(QStringLiteral("cannot write the poster's add-on"));
-    }
+    writeCatalogue(setup.launcherFilesAlone + QStringLiteral("/left4dead/maps"), 200);
+    // In a child, as its 21 MiB would count in every child's peak memory.
+    inChild([&setup] { writePosterAddon(setup.poster); });
+    inChild([&setup] {
+        writeFile(setup.sourceReads, sourceReadsText(writeRealGame(setup.realGame, 200)));
+    });
+    QFile reads(setup.sourceReads);
+    if (!reads.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("cannot read %1").arg(setup.sourceReads));
+    setup.reads = parseSourceReads(reads.readAll());
     // No campaign and no message box: one launcher file that is empty.
     writeFile(setup.empty + QStringLiteral("/left4dead/maps/empty.launcher"), {});
     writeCatalogue(setup.small + QStringLiteral("/left4dead/maps"), 1000);
@@ -306,6 +503,16 @@ std::pair<Run, long long> runKind(const Setup &setup, int kind)
     };
 
     switch (kind) {
+    case LauncherFilesAlone:
+        return start(setup.quorvane, setup.launcherFilesAlone);
+    case RealGame:
+        warm(setup.reads);
+        return start(setup.quorvane, setup.realGame);
+    case ReadSources: {
+        warm(setup.reads);
+        Run run = spawn(setup.readSources, {setup.sourceReads}, setup.realGame, "read");
+        return std::pair {run, run.values.value(0)};
+    }
     case Empty:
         return start(setup.quorvane, setup.empty);
     case Small:
@@ -354,9 +561,13 @@ std::pair<Run, long long> runKind(const Setup &setup, int kind)
 // another kind within each group.
 Measurements measure(const Setup &setup, int rounds)
 {
-    QList<QList<int>> groups
-            = {{Empty, Small, ReadSmall}, {Empty, Large, ReadLarge}, {Empty, Bare},
-               {Launch, ForkExec},        {KeysPanel, KeysTree},     {PosterClick}};
+    QList<QList<int>> groups = {{Empty, Small, ReadSmall},
+                                {Empty, Large, ReadLarge},
+                                {Empty, Bare},
+                                {Launch, ForkExec},
+                                {KeysPanel, KeysTree},
+                                {LauncherFilesAlone, RealGame, ReadSources},
+                                {PosterClick}};
     if (!setup.other.isEmpty()) {
         groups.append({Empty, Small, OtherEmpty, OtherSmall});
         groups.append({Empty, Large, OtherEmpty, OtherLarge});
@@ -404,8 +615,11 @@ Measurements measure(const Setup &setup, int rounds)
                 // Not a ratio: the time per row change, in milliseconds.
                 ratio = now[KeysPanel] / 1e6;
                 break;
+            case SourcesLoad:
+                ratio = (now[RealGame] - now[LauncherFilesAlone]) / now[ReadSources];
+                break;
             case Poster:
-                // Not a ratio either: the click's time, in milliseconds.
+                // Not a ratio: the click's time, in milliseconds.
                 ratio = now[PosterClick] / 1e6;
                 break;
             case OtherLoadSmall:
@@ -425,10 +639,10 @@ Measurements measure(const Setup &setup, int rounds)
 // medians; the table of medians to standard output.
 void report(const Measurements &m)
 {
-    static const char *const kindNames[]
-            = {"start-empty", "start-1000",  "start-10000", "read-1000",  "read-10000",
-               "bare-form",   "launch",      "fork-exec",   "keys",       "keys-tree",
-               "poster",      "other-empty", "other-1000",  "other-10000"};
+    static const char *const kindNames[] = {
+            "start-empty",  "start-1000", "start-10000", "read-1000",  "read-10000", "bare-form",
+            "launch",       "fork-exec",  "keys",        "keys-tree",  "start-200",  "start-game",
+            "read-sources", "poster",     "other-empty", "other-1000", "other-10000"};
     for (int kind = 0; kind < KindCount; ++kind) {
         if (m.times.value(kind).isEmpty())
             continue;
@@ -448,10 +662,10 @@ void report(const Measurements &m)
                               qPrintable(targetText), result <= target ? "met" : "MISSED");
               };
     const auto ratio = [](double value) { return QString::number(value, 'f', 2) + u'x'; };
-    const auto load = [&](int kind, int empty) {
-        return QStringLiteral("%1 (%2 - %3 start-up)")
+    const auto load = [&](int kind, int empty, const QString &less = QStringLiteral("start-up")) {
+        return QStringLiteral("%1 (%2 - %3 %4)")
                 .arg(milliseconds(t(kind) - t(empty)), milliseconds(t(kind)),
-                     milliseconds(t(empty)));
+                     milliseconds(t(empty)), less);
     };
 
     std::printf(
@@ -486,8 +700,24 @@ void report(const Measurements &m)
         milliseconds(t(KeysTree)) + QStringLiteral(" (the tree alone, no panel)"), perRow,
         milliseconds((long long)(perRow * 1e6)), 1000.0 / 60,
         QStringLiteral("<= 16.7 ms (key repeat at 60/s)"));
+    const double sources = median(m.figures[SourcesLoad]);
+    row(QStringLiteral("P6 loading a game's packs and mission files (%1 campaigns shown, %2 of "
+                       "them from launcher files)")
+                .arg(m.campaigns.value(RealGame))
+                .arg(m.campaigns.value(LauncherFilesAlone)),
+        load(RealGame, LauncherFilesAlone, QStringLiteral("with the launcher files alone")),
+        milliseconds(t(ReadSources))
+                + QStringLiteral(" (QFile reads of directories and mission "
+                                 "files)"),
+        sources, ratio(sources), 1.5, QStringLiteral("<= 1.50x"));
+    const long long sourcesExtra = mem(RealGame) - mem(LauncherFilesAlone);
+    row(QStringLiteral("P7 peak memory, a game's packs and mission files"),
+        mebibytes(mem(RealGame)),
+        mebibytes(mem(LauncherFilesAlone)) + QStringLiteral(" (its launcher files alone)"),
+        double(sourcesExtra) / 1024.0, u'+' + mebibytes(sourcesExtra), 10.0,
+        QStringLiteral("<= +10 MiB"));
     const double poster = median(m.figures[Poster]);
-    row(QStringLiteral("P6 poster: a click on an add-on's campaign row to its 4096 x 4096 DXT5 "
+    row(QStringLiteral("P8 poster: a click on an add-on's campaign row to its 4096 x 4096 DXT5 "
                        "poster painted, fitted to 375 x 500"),
         milliseconds(t(PosterClick)), QStringLiteral("none (a time)"), poster,
         milliseconds((long long)(poster * 1e6)), 150.0, QStringLiteral("<= 150 ms"));

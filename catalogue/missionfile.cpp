@@ -245,7 +245,9 @@ MissionReading readMission(const QByteArray &bytes)
     return mission;
 }
 
-TextTokens readTextTokens(const QByteArray &bytes)
+namespace {
+
+TextTokens readTokens(const QByteArray &bytes, const QSet<QString> *wanted)
 {
     TextTokens tokens;
     if (bytes.size() > textTokensSizeLimit) {
@@ -272,10 +274,25 @@ TextTokens readTextTokens(const QByteArray &bytes)
         return tokens;
     }
     for (const KeyValue &token : block->block) {
-        if (!token.isBlock && !token.key.startsWith(u"[english]", Qt::CaseInsensitive))
-            tokens.texts.insert(token.key.toCaseFolded(), token.value);
+        if (token.isBlock || token.key.startsWith(u"[english]", Qt::CaseInsensitive))
+            continue;
+        QString name = token.key.toCaseFolded();
+        if (!wanted || wanted->contains(name))
+            tokens.texts.insert(std::move(name), token.value);
     }
     return tokens;
+}
+
+} // namespace
+
+TextTokens readTextTokens(const QByteArray &bytes)
+{
+    return readTokens(bytes, nullptr);
+}
+
+TextTokens readTextTokens(const QByteArray &bytes, const QSet<QString> &wanted)
+{
+    return readTokens(bytes, &wanted);
 }
 
 QString missionTitle(const Mission &mission, const TextTokens &tokens)

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <variant>
@@ -158,6 +159,9 @@ struct TextTokens
 };
 
 TextTokens readTextTokens(const QByteArray &bytes);
+
+// The same, keeping only the tokens named in `wanted` (case-folded names).
+TextTokens readTextTokens(const QByteArray &bytes, const QSet<QString> &wanted);
 
 // The title a campaign is shown by: its DisplayTitle, a #token looked up in
 // `tokens`; the Name when there is no title or its token is not found.

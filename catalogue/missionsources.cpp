@@ -6,10 +6,14 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <functional>
 #include <numeric>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -20,6 +24,11 @@ const QString missionsFolder = QStringLiteral("missions");
 // spelling first), of the kinds that `filters` lists; empty when none is.
 QString entryIgnoringCase(const QString &folder, const QString &name, QDir::Filters filters)
 {
+    // The name as written is the usual case: one look, no listing.
+    const QString written = QDir::cleanPath(folder + u'/' + name);
+    const QFileInfo info(written);
+    if (filters.testFlag(QDir::Dirs) ? info.isDir() : info.isFile())
+        return written;
     const QStringList names
             = QDir(folder, name, QDir::Name | QDir::IgnoreCase, filters).entryList();
     if (names.isEmpty())
@@ -64,16 +73,10 @@ bool isMissionPath(const QString &path)
             && path.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive);
 }
 
-// The game's own mission files read so far, by their path with letter case
-// folded: the source that gave each.
-using ReadPaths = QHash<QString, QString>;
-
 // Reads the mission files at `paths` of `source` with `read`, in name order
-// and at most missionFilesPerSource of them. With `readBefore`, a path
-// already read from an earlier source is not read again.
+// and at most missionFilesPerSource of them.
 void readMissionFiles(MissionSource &source, const QStringList &paths,
-                      const std::function<MissionFileReading(qsizetype)> &read,
-                      ReadPaths *readBefore)
+                      const std::function<MissionFileReading(qsizetype)> &read)
 {
     QList<qsizetype> order(paths.size());
     std::iota(order.begin(), order.end(), 0);
@@ -81,40 +84,23 @@ void readMissionFiles(MissionSource &source, const QStringList &paths,
               [&](qsizetype a, qsizetype b) { return namedBefore(paths.at(a), paths.at(b)); });
     const qsizetype kept = qMin<qsizetype>(order.size(), missionFilesPerSource);
     source.missionsLeftOut = int(order.size() - kept);
-    for (qsizetype i = 0; i < kept; ++i) {
-        const QString &path = paths.at(order.at(i));
-        const QString folded = path.toCaseFolded();
-        if (readBefore && readBefore->contains(folded)) {
-            MissionFileReading skipped;
-            skipped.path = path;
-            skipped.readBefore = readBefore->value(folded);
-            source.missions.append(std::move(skipped));
-            continue;
-        }
+    for (qsizetype i = 0; i < kept; ++i)
         source.missions.append(read(order.at(i)));
-        if (readBefore)
-            readBefore->insert(folded, source.path);
-    }
 }
 
-// Reads a pack's directory, as much of it as `entries` asks, and its
-// mission files.
-MissionSource readPack(MissionSourceKind kind, const QString &packPath, PackEntries entries,
-                       ReadPaths *readBefore)
+// Reads the directory of the pack `source` names, as much of it as `entries`
+// asks, and its mission files.
+void readPack(MissionSource &source, PackEntries entries)
 {
-    MissionSource source;
-    source.kind = kind;
-    source.path = packPath;
-    source.found = true;
     QStringList folders;
     if (entries == PackEntries::Missions) {
         folders.append(missionsFolder);
-        if (kind == MissionSourceKind::GamePack)
+        if (source.kind == MissionSourceKind::GamePack)
             folders.append(QStringLiteral("resource"));
     }
-    source.pack = readVpkDirectory(packPath, folders);
+    source.pack = readVpkDirectory(source.path, folders);
     if (!source.pack.ok())
-        return source;
+        return;
     const VpkDirectory &directory = source.pack.directory;
     QList<const VpkEntry *> missions;
     QStringList paths;
@@ -124,91 +110,114 @@ MissionSource readPack(MissionSourceKind kind, const QString &packPath, PackEntr
             paths.append(entry.path);
         }
     }
-    readMissionFiles(
-            source, paths,
-            [&](qsizetype index) {
-                const VpkEntry &entry = *missions.at(index);
-                MissionFileReading file;
-                file.path = entry.path;
-                const VpkFileResult bytes
-                        = readVpkFile(packPath, directory, entry, missionSizeLimit);
-                if (bytes.ok())
-                    file.reading = readMission(bytes.bytes);
-                else if (bytes.error.fault == VpkFault::TooLarge)
-                    file.reading = sizeRejection(entry.preload.size() + qint64(entry.length));
-                else
-                    file.unreadable = bytes.error.reason;
-                return file;
-            },
-            readBefore);
-    return source;
+    readMissionFiles(source, paths, [&](qsizetype index) {
+        const VpkEntry &entry = *missions.at(index);
+        MissionFileReading file;
+        file.path = entry.path;
+        const VpkFileResult bytes = readVpkFile(source.path, directory, entry, missionSizeLimit);
+        if (bytes.ok())
+            file.reading = readMission(bytes.bytes);
+        else if (bytes.error.fault == VpkFault::TooLarge)
+            file.reading = sizeRejection(entry.preload.size() + qint64(entry.length));
+        else
+            file.unreadable = bytes.error.reason;
+        return file;
+    });
 }
 
-MissionSource readMissionsFolder(const QString &contentPath, ReadPaths &readBefore)
+// Reads the loose mission files of the missions folder `source` names.
+void readMissionsFolder(MissionSource &source)
 {
-    MissionSource source;
-    source.kind = MissionSourceKind::GameFolder;
-    source.path = entryIgnoringCase(contentPath, missionsFolder, QDir::Dirs);
-    source.found = !source.path.isEmpty();
-    if (!source.found) {
-        source.path = contentPath + u'/' + missionsFolder;
-        return source;
-    }
     // Files and links to files only: a FIFO or a device is not even listed.
     const QStringList names
             = QDir(source.path, QStringLiteral("*.txt"), QDir::NoSort, QDir::Files).entryList();
     QStringList paths;
     for (const QString &name : names)
         paths.append(missionsFolder + u'/' + name);
-    readMissionFiles(
-            source, paths,
-            [&](qsizetype index) { return readLooseMission(source.path + u'/' + names.at(index)); },
-            &readBefore);
-    return source;
+    readMissionFiles(source, paths, [&](qsizetype index) {
+        return readLooseMission(source.path + u'/' + names.at(index));
+    });
 }
 
-// The English texts in `bytes`, or why there are none.
-void takeTexts(EnglishTexts &texts, const QByteArray &bytes, bool tooLarge)
+// Whether the game's pack `source` holds the English texts, and its entry.
+bool findPackTexts(EnglishTexts &texts, const MissionSource &source, const VpkEntry *&entry)
 {
+    if (!source.found || !source.pack.ok())
+        return false;
+    entry = findVpkEntry(source.pack.directory, QString::fromUtf16(englishTextsPath));
+    if (!entry)
+        return false;
+    texts.pack = source.path;
+    texts.path = entry->path;
+    return true;
+}
+
+// Whether the content folder of the missions folder `source` holds the
+// English texts loose.
+bool findLooseTexts(EnglishTexts &texts, const MissionSource &source)
+{
+    const QString path = QString::fromUtf16(englishTextsPath);
+    const qsizetype slash = path.indexOf(u'/');
+    const QString folder = folderIgnoringCase(source.contentPath, path.first(slash));
+    texts.path = folder.isEmpty() ? QString()
+                                  : entryIgnoringCase(folder, path.sliced(slash + 1), QDir::Files);
+    return !texts.path.isEmpty();
+}
+
+// Reads the English texts found, keeping the tokens in `wanted` (all when
+// there is none).
+void readTexts(EnglishTexts &texts, const VpkDirectory *directory, const VpkEntry *entry,
+               const std::optional<QSet<QString>> &wanted)
+{
+    QByteArray bytes;
+    bool tooLarge = false;
+    if (entry) {
+        const VpkFileResult file = readVpkFile(texts.pack, *directory, *entry, textTokensSizeLimit);
+        tooLarge = file.error.fault == VpkFault::TooLarge;
+        if (!file.ok() && !tooLarge) {
+            texts.unreadable = file.error.reason;
+            return;
+        }
+        bytes = file.bytes;
+    } else {
+        const FileReading file = readRegularFile(texts.path, textTokensSizeLimit);
+        if (file.opening.kind != FileOpening::Opened) {
+            texts.unreadable = file.opening.kind == FileOpening::Failed
+                    ? file.opening.error
+                    : QStringLiteral("not a regular file");
+            return;
+        }
+        tooLarge = file.tooLarge;
+        bytes = file.bytes;
+    }
     if (tooLarge)
         texts.tokens.problem = TextTokensProblem::SizeLimit;
     else
-        texts.tokens = readTextTokens(bytes);
+        texts.tokens = wanted ? readTextTokens(bytes, *wanted) : readTextTokens(bytes);
 }
 
-// Looks for the English texts in a content folder: in its pack, then loose.
-bool findTexts(EnglishTexts &texts, const MissionSource &pack, const QString &contentPath)
+// The tokens that the accepted missions' titles and chapter names name,
+// case-folded.
+QSet<QString> wantedTokens(const QList<MissionSource> &sources)
 {
-    const QString path = QString::fromUtf16(englishTextsPath);
-    if (pack.found && pack.pack.ok()) {
-        if (const VpkEntry *entry = findVpkEntry(pack.pack.directory, path)) {
-            texts.pack = pack.path;
-            texts.path = entry->path;
-            const VpkFileResult bytes
-                    = readVpkFile(pack.path, pack.pack.directory, *entry, textTokensSizeLimit);
-            if (bytes.ok() || bytes.error.fault == VpkFault::TooLarge)
-                takeTexts(texts, bytes.bytes, !bytes.ok());
-            else
-                texts.unreadable = bytes.error.reason;
-            return true;
+    QSet<QString> wanted;
+    const auto want = [&wanted](const QString &text) {
+        if (text.startsWith(u'#'))
+            wanted.insert(text.mid(1).toCaseFolded());
+    };
+    for (const MissionSource &source : sources) {
+        for (const MissionFileReading &file : source.missions) {
+            const auto *mission = std::get_if<Mission>(&file.reading);
+            if (!mission)
+                continue;
+            want(mission->displayTitle);
+            for (const MissionMode &mode : mission->modes) {
+                for (const MissionChapter &chapter : mode.chapters)
+                    want(chapter.displayName);
+            }
         }
     }
-    const qsizetype slash = path.indexOf(u'/');
-    const QString folder = folderIgnoringCase(contentPath, path.first(slash));
-    const QString file = folder.isEmpty()
-            ? QString()
-            : entryIgnoringCase(folder, path.sliced(slash + 1), QDir::Files);
-    if (file.isEmpty())
-        return false;
-    texts.path = file;
-    const FileReading reading = readRegularFile(file, textTokensSizeLimit);
-    if (reading.opening.kind == FileOpening::Opened)
-        takeTexts(texts, reading.bytes, reading.tooLarge);
-    else
-        texts.unreadable = reading.opening.kind == FileOpening::Failed
-                ? reading.opening.error
-                : QStringLiteral("not a regular file");
-    return true;
+    return wanted;
 }
 
 } // namespace
@@ -238,8 +247,12 @@ MissionFileReading readLooseMission(const QString &path)
 
 MissionSource readAddonPack(const QString &packPath, PackEntries entries)
 {
-    MissionSource source = readPack(MissionSourceKind::AddonPack, packPath, entries, nullptr);
+    MissionSource source;
+    source.kind = MissionSourceKind::AddonPack;
+    source.path = packPath;
+    source.found = true;
     source.contentFolder = QStringLiteral("left4dead");
+    readPack(source, entries);
     return source;
 }
 
@@ -262,30 +275,30 @@ GameContent readGameContent(const QDir &gameDir, PackEntries entries)
     }
     content.contentFolders = contentFolders(gameInfo);
 
-    ReadPaths readBefore;
-    bool textsFound = false;
+    // The sources in order, found before any is read.
+    QList<MissionSource> &sources = content.sources;
     for (const QString &folder : std::as_const(content.contentFolders)) {
         const QString contentPath = folderIgnoringCase(game, folder);
         if (contentPath.isEmpty())
             continue;
-        const QString packPath
-                = entryIgnoringCase(contentPath, QStringLiteral("pak01_dir.vpk"), QDir::Files);
         MissionSource pack;
-        if (packPath.isEmpty()) {
-            pack.kind = MissionSourceKind::GamePack;
+        pack.kind = MissionSourceKind::GamePack;
+        pack.path = entryIgnoringCase(contentPath, QStringLiteral("pak01_dir.vpk"), QDir::Files);
+        pack.found = !pack.path.isEmpty();
+        if (!pack.found)
             pack.path = contentPath + QStringLiteral("/pak01_dir.vpk");
-        } else {
-            pack = readPack(MissionSourceKind::GamePack, packPath, entries, &readBefore);
-        }
-        MissionSource loose = readMissionsFolder(contentPath, readBefore);
-        textsFound = textsFound || findTexts(content.texts, pack, contentPath);
+        MissionSource loose;
+        loose.kind = MissionSourceKind::GameFolder;
+        loose.path = entryIgnoringCase(contentPath, missionsFolder, QDir::Dirs);
+        loose.found = !loose.path.isEmpty();
+        if (!loose.found)
+            loose.path = contentPath + u'/' + missionsFolder;
         for (MissionSource *source : {&pack, &loose}) {
             source->contentFolder = folder;
             source->contentPath = contentPath;
-            content.sources.append(std::move(*source));
+            sources.append(std::move(*source));
         }
     }
-
     if (!left4dead.isEmpty())
         content.addonsFolder = folderIgnoringCase(left4dead, QStringLiteral("addons"));
     if (!content.addonsFolder.isEmpty()) {
@@ -296,10 +309,71 @@ GameContent readGameContent(const QDir &gameDir, PackEntries entries)
                           .entryList();
         std::sort(names.begin(), names.end(), namedBefore);
         for (const QString &name : std::as_const(names)) {
-            MissionSource source = readAddonPack(content.addonsFolder + u'/' + name, entries);
+            MissionSource source;
+            source.kind = MissionSourceKind::AddonPack;
+            source.path = content.addonsFolder + u'/' + name;
+            source.found = true;
+            source.contentFolder = QStringLiteral("left4dead");
             source.contentPath = left4dead;
-            content.sources.append(std::move(source));
+            sources.append(std::move(source));
         }
+    }
+
+    // Each source is read on its own, so several are read at once: the work
+    // of a pack is mostly its directory's parsing, which gains nothing from
+    // waiting for another pack's reads. The threads end with the pool, here.
+    {
+        QThreadPool pool;
+        pool.setMaxThreadCount(qBound(1, QThread::idealThreadCount(), 8));
+        // Detached here, so that each thread writes its own source only.
+        MissionSource *const all = sources.data();
+        for (qsizetype i = 0; i < sources.size(); ++i) {
+            MissionSource *const source = all + i;
+            if (!source->found)
+                continue;
+            pool.start([source, entries] {
+                if (source->kind == MissionSourceKind::GameFolder)
+                    readMissionsFolder(*source);
+                else
+                    readPack(*source, entries);
+            });
+        }
+        pool.waitForDone();
+    }
+
+    // The game finds a path once along its search path: a mission file of
+    // the game's own found again in a later source is left out.
+    QHash<QString, QString> readIn;
+    for (MissionSource &source : sources) {
+        if (source.kind == MissionSourceKind::AddonPack)
+            continue;
+        for (MissionFileReading &file : source.missions) {
+            const QString folded = file.path.toCaseFolded();
+            if (const auto first = readIn.constFind(folded); first != readIn.cend()) {
+                file = MissionFileReading {file.path, {}, {}, *first};
+                continue;
+            }
+            readIn.insert(folded, source.path);
+        }
+    }
+
+    // The English texts, where first found, in a content folder's pack before
+    // its loose files; only the tokens the missions name are kept, and none
+    // is read when they name none. quorvane-check tells of every token.
+    for (const MissionSource &source : std::as_const(sources)) {
+        if (source.kind == MissionSourceKind::AddonPack)
+            break;
+        const VpkEntry *entry = nullptr;
+        if (source.kind == MissionSourceKind::GamePack
+                    ? !findPackTexts(content.texts, source, entry)
+                    : !findLooseTexts(content.texts, source))
+            continue;
+        std::optional<QSet<QString>> wanted;
+        if (entries == PackEntries::Missions)
+            wanted = wantedTokens(sources);
+        if (!wanted || !wanted->isEmpty())
+            readTexts(content.texts, entry ? &source.pack.directory : nullptr, entry, wanted);
+        break;
     }
     return content;
 }

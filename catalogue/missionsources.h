@@ -52,9 +52,9 @@ struct MissionFileReading
     MissionReading reading; // meaningful only when `unreadable` and `readBefore` are empty
     QString unreadable; // why its bytes could not be read
     // Of the game's own sources: the source whose mission file of the same
-    // name was read first. The game finds a path once along its search
-    // path; which of two copies in one content folder it takes the pages do
-    // not say, and the catalogue takes the pack's.
+    // name counts instead, an earlier one. The game finds a path once along
+    // its search path; which of two copies in one content folder it takes
+    // the pages do not say, and the catalogue takes the pack's.
     QString readBefore;
 };
 

@@ -127,6 +127,18 @@ QImage halved(const QImage &image)
         auto *out = reinterpret_cast<QRgb *>(half.scanLine(y));
         for (int x = 0; x < half.width(); ++x) {
             const QRgb pixels[] = {upper[2 * x], upper[2 * x + 1], lower[2 * x], lower[2 * x + 1]};
+            if ((pixels[0] & pixels[1] & pixels[2] & pixels[3]) >> 24 == 0xff) {
+                // Opaque, as posters mostly are: the plain mean, without a
+                // division (a third of the time).
+                const auto mean = [&pixels](int shift) {
+                    int sum = 2;
+                    for (const QRgb pixel : pixels)
+                        sum += (pixel >> shift) & 0xff;
+                    return sum >> 2;
+                };
+                out[x] = qRgb(mean(16), mean(8), mean(0));
+                continue;
+            }
             int alpha = 0, red = 0, green = 0, blue = 0;
             for (const QRgb pixel : pixels) {
                 const int weight = qAlpha(pixel);

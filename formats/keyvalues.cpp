@@ -155,7 +155,16 @@ Token Reader::next()
     }
     token.kind = Token::Text;
     if (first == u'"') {
-        for (++at; at < text.size(); ++at) {
+        // Most tokens hold no escape: taken whole, not a character at a time.
+        const qsizetype start = ++at;
+        while (at < text.size() && text.at(at) != u'"' && text.at(at) != u'\\')
+            ++at;
+        token.text = text.sliced(start, at - start).toString();
+        if (at < text.size() && text.at(at) == u'"') {
+            ++at;
+            return token;
+        }
+        for (; at < text.size(); ++at) {
             QChar c = text.at(at);
             if (c == u'"') {
                 ++at;
