@@ -109,7 +109,7 @@ check_format() {
 # (pictures, sample files and packs, texts, JSON, which has no comments) carries none.
 check_licence_tags() {
   local untagged
-  untagged=$(git -C "$top" ls-files | grep -v -E '\.(md|txt|png|jpg|gif|tif|ico|launcher|vdf|vpk|bsp|json)$|^LICENSE$' \
+  untagged=$(git -C "$top" ls-files | grep -v -E '\.(md|txt|png|jpg|gif|tif|ico|launcher|vdf|vpk|vtf|bsp|json)$|^LICENSE$' \
     | while read -r file; do head -n 2 "$top/$file" | grep -q 'SPDX-License-Identifier: MIT' || echo "$file"; done)
   if [ -n "$untagged" ]; then
     echo "No SPDX-License-Identifier line at the top:" >&2
