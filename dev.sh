@@ -112,7 +112,7 @@ check_format() {
 # (pictures, sample files and packs, texts, JSON, which has no comments) carries none.
 check_licence_tags() {
   local untagged
-  untagged=$(git -C "$top" ls-files | grep -v -E '\.(md|txt|png|jpg|gif|tif|ico|launcher|vdf|vpk|bsp|json)$|^LICENSE$' \
+  untagged=$(git -C "$top" ls-files | grep -v -E '\.(md|txt|png|jpg|gif|tif|ico|launcher|vdf|vpk|vtf|bsp|json)$|^LICENSE$' \
     | while read -r file; do head -n 2 "$top/$file" | grep -q 'SPDX-License-Identifier: MIT' || echo "$file"; done)
   if [ -n "$untagged" ]; then
     echo "No SPDX-License-Identifier line at the top:" >&2
@@ -228,7 +228,7 @@ case "${1:-}" in
     build debug
     mkdir -p "$top/docs"
     QT_QPA_PLATFORM=xcb "$top/tests/support/on-xvfb.sh" "$top/build/debug/tests/tst_realwindow" \
-      --screenshot "$top/docs/screenshot.png" "$top/demo"
+      --screenshot "$top/docs/screenshot.png" "$top/demo" "Cooperative/Frostline Depot"
     ;;
   stress) exec "$top/tests/stress.sh" "${@:2}" ;;
   *)

@@ -3,9 +3,12 @@
 #define QUORVANE_WIDGET_H
 
 #include "catalogue/missionsources.h"
+#include "catalogue/posters.h"
 #include "game/steamlaunch.h"
 
+#include <QCache>
 #include <QDir>
+#include <QImage>
 #include <QWidget>
 
 #include <optional>
@@ -55,6 +58,7 @@ private:
     void showNoRow();
     void tabToCheckedOptions();
     void startFromRow(QTreeWidgetItem *row);
+    QImage missionPicture(const QTreeWidgetItem *row, const CatalogueMission &campaign);
 
     WidgetClassForm *ui;
     QDir gameDir;
@@ -65,6 +69,12 @@ private:
     // their rows holds its index in missionRole. Where a campaign's poster
     // and chapter pictures are to be found lies here.
     QList<CatalogueMission> missionCampaigns;
+    // The game's own sources of pictures, in its search order.
+    QList<PictureSource> gamePictures;
+    // The pictures of mission rows shown lately, as shown (at most the
+    // picture label's size), by the campaign's pack and the name: bounded by
+    // their bytes, some 16 pictures of the label's full size (12 MB).
+    QCache<QString, QImage> missionPictures {16 * 375 * 500 * 4};
     // The client of the Steam root where the game was found, for a launch
     // through Steam; none for the working folder.
     std::optional<SteamClient> gameClient;

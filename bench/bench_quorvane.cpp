@@ -13,12 +13,17 @@
 //             passed, then quit
 //   keys-tree the same with the details panel not following: the tree's own
 //             cost of a row change
+//   poster    once shown, click the campaign row "Bench Poster" of an
+//             add-on and paint the window; report "poster NS WIDTH", the
+//             time from the click to the painted poster and its shown width,
+//             then quit
 #include "benchapp.h"
 #include "expectedarguments.h"
 #include "widget.h"
 
 #include <QDir>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -108,9 +113,30 @@ static void holdDown(QWidget *window)
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }
 
+static void clickPoster(QWidget *window)
+{
+    auto *tree = window->findChild<QTreeWidget *>(QStringLiteral("CampaignList"));
+    const QList<QTreeWidgetItem *> rows = tree->findItems(QStringLiteral("Bench Poster"),
+                                                          Qt::MatchExactly | Qt::MatchRecursive);
+    if (rows.isEmpty()) {
+        std::fputs("bench: no campaign row Bench Poster\n", stderr);
+        std::exit(2);
+    }
+    const long long start = monotonicNanoseconds();
+    tree->setCurrentItem(rows.first());
+    emit tree->itemClicked(rows.first(), 0);
+    window->repaint();
+    const long long end = monotonicNanoseconds();
+    reportLine("poster", end - start,
+               window->findChild<QLabel *>(QStringLiteral("CampaignImageLabel"))->pixmap().width());
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
+
 static void onShown(QWidget *window)
 {
-    if (std::strncmp(mode, "keys", 4) == 0) {
+    if (std::strcmp(mode, "poster") == 0) {
+        QTimer::singleShot(0, window, [window] { clickPoster(window); });
+    } else if (std::strncmp(mode, "keys", 4) == 0) {
         QTimer::singleShot(0, window, [window] { holdDown(window); });
     } else if (std::strcmp(mode, "start") == 0) {
         reportLine("shown", monotonicNanoseconds(),

@@ -6,6 +6,7 @@
 #include "expectedarguments.h"
 #include "sourcereads.h"
 #include "vpkpack.h"
+#include "vtfwriter.h"
 
 #include "formats/vpk.h"
 
@@ -362,6 +363,7 @@ enum Kind {
     LauncherFilesAlone,
     RealGame,
     ReadSources,
+    PosterClick,
     // The same starts of another build's Quorvane, when one is compared.
     OtherEmpty,
     OtherSmall,
@@ -376,6 +378,7 @@ enum Figure {
     LaunchEnd,
     KeyRepeat,
     SourcesLoad,
+    Poster,
     OtherLoadSmall,
     OtherLoadLarge,
     FigureCount
@@ -388,7 +391,38 @@ struct Setup
     QString empty, small, large, launch;
     QString launcherFilesAlone, realGame, sourceReads;
     QList<SourceRead> reads;
+    QString poster;
 };
+
+// An add-on whose campaign "Bench Poster" has a 4096 x 4096 DXT5 poster with
+// its 13 mipmaps (21 MiB), its colour blocks of varied bytes.
+void writePosterAddon(const QString &game)
+{
+    VtfTexture texture;
+    texture.width = 4096;
+    texture.height = 4096;
+    texture.format = VtfFormat::DXT5;
+    texture.mipCount = 13;
+    texture.image.resize(vtfImageBytes(VtfFormat::DXT5, 4096, 4096));
+    quint32 state = 12345;
+    for (char &byte : texture.image) {
+        state = state * 1103515245 + 12345;
+        byte = char(state >> 24);
+    }
+    // Opaque, as a poster is: each block's two alpha values 255.
+    for (qsizetype block = 0; block < texture.image.size(); block += 16)
+        texture.image[block] = texture.image[block + 1] = char(0xff);
+    const QByteArray mission = "\"mission\" { \"Name\" \"BenchPoster\" \"Version\" \"1\" "
+                               "\"DisplayTitle\" \"Bench Poster\" "
+                               "\"poster\" { \"posterImage\" \"bench/poster\" } "
+                               "\"modes\" { \"coop\" { \"1\" { \"Map\" \"bp_one\" } "
+                               "\"2\" { \"Map\" \"bp_two\" } } } }\n";
+    QDir().mkpath(game + QStringLiteral("/left4dead/addons"));
+    writeFile(
+            game + QStringLiteral("/left4dead/addons/bench_poster.vpk"),
+            vpkPack({{QStringLiteral("missions/bench.txt"), mission},
+                     {QStringLiteral("materials/vgui/bench/poster.vtf"), vtfFileBytes(texture)}}));
+}
 
 // Every sample of every kind, and each figure's ratios round by round.
 struct Measurements
@@ -415,8 +449,11 @@ Setup makeSetup(const QString &work, const QString &binaries, const QString &oth
                  makeGameFolder(work + QStringLiteral("/launcher-files-alone")),
                  makeGameFolder(work + QStringLiteral("/real-game")),
                  work + QStringLiteral("/real-game-reads.txt"),
-                 {}};
+                 {},
+                 makeGameFolder(work + QStringLiteral("/poster"))};
     writeCatalogue(setup.launcherFilesAlone + QStringLiteral("/left4dead/maps"), 200);
+    // In a child, as its 21 MiB would count in every child's peak memory.
+    inChild([&setup] { writePosterAddon(setup.poster); });
     inChild([&setup] {
         writeFile(setup.sourceReads, sourceReadsText(writeRealGame(setup.realGame, 200)));
     });
@@ -506,6 +543,12 @@ std::pair<Run, long long> runKind(const Setup &setup, int kind)
                         setup.large, "keys");
         return {run, run.values.value(0) / std::max(1LL, run.values.value(1))};
     }
+    case PosterClick: {
+        Run run = spawn(setup.quorvane, {QStringLiteral("poster")}, setup.poster, "poster");
+        if (run.values.value(1) != 375)
+            fail(QStringLiteral("the poster was shown %1 wide, not 375").arg(run.values.value(1)));
+        return {run, run.values.value(0)};
+    }
     default:
         return pressLaunch(QStringLiteral("forkexec"));
     }
@@ -523,7 +566,8 @@ Measurements measure(const Setup &setup, int rounds)
                                 {Empty, Bare},
                                 {Launch, ForkExec},
                                 {KeysPanel, KeysTree},
-                                {LauncherFilesAlone, RealGame, ReadSources}};
+                                {LauncherFilesAlone, RealGame, ReadSources},
+                                {PosterClick}};
     if (!setup.other.isEmpty()) {
         groups.append({Empty, Small, OtherEmpty, OtherSmall});
         groups.append({Empty, Large, OtherEmpty, OtherLarge});
@@ -574,6 +618,10 @@ Measurements measure(const Setup &setup, int rounds)
             case SourcesLoad:
                 ratio = (now[RealGame] - now[LauncherFilesAlone]) / now[ReadSources];
                 break;
+            case Poster:
+                // Not a ratio: the click's time, in milliseconds.
+                ratio = now[PosterClick] / 1e6;
+                break;
             case OtherLoadSmall:
                 ratio = (now[OtherSmall] - now[OtherEmpty]) / (now[Small] - now[Empty]);
                 break;
@@ -592,9 +640,9 @@ Measurements measure(const Setup &setup, int rounds)
 void report(const Measurements &m)
 {
     static const char *const kindNames[] = {
-            "start-empty",  "start-1000",  "start-10000", "read-1000",  "read-10000", "bare-form",
-            "launch",       "fork-exec",   "keys",        "keys-tree",  "start-200",  "start-game",
-            "read-sources", "other-empty", "other-1000",  "other-10000"};
+            "start-empty",  "start-1000", "start-10000", "read-1000",  "read-10000", "bare-form",
+            "launch",       "fork-exec",  "keys",        "keys-tree",  "start-200",  "start-game",
+            "read-sources", "poster",     "other-empty", "other-1000", "other-10000"};
     for (int kind = 0; kind < KindCount; ++kind) {
         if (m.times.value(kind).isEmpty())
             continue;
@@ -668,6 +716,11 @@ void report(const Measurements &m)
         mebibytes(mem(LauncherFilesAlone)) + QStringLiteral(" (its launcher files alone)"),
         double(sourcesExtra) / 1024.0, u'+' + mebibytes(sourcesExtra), 10.0,
         QStringLiteral("<= +10 MiB"));
+    const double poster = median(m.figures[Poster]);
+    row(QStringLiteral("P8 poster: a click on an add-on's campaign row to its 4096 x 4096 DXT5 "
+                       "poster painted, fitted to 375 x 500"),
+        milliseconds(t(PosterClick)), QStringLiteral("none (a time)"), poster,
+        milliseconds((long long)(poster * 1e6)), 150.0, QStringLiteral("<= 150 ms"));
     std::printf("\nResults: medians over %d rounds of the ratio within a round; times and"
                 " memory: medians of each side; P5 over %lld of the rounds, each the mean of its"
                 " row changes. Start-up without a campaign peaks at %s.\n",

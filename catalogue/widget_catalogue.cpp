@@ -132,7 +132,10 @@ void Widget::readLauncherFile(const QString &path)
 
 void Widget::readMissionCampaigns()
 {
-    missionCampaigns = catalogueMissions(readGameContent(gameDir));
+    const GameContent content = readGameContent(gameDir);
+    missionCampaigns = catalogueMissions(content);
+    gamePictures = gamePictureSources(content);
+    missionPictures.clear();
     for (qsizetype index = 0; index < missionCampaigns.size(); ++index) {
         const CatalogueMission &campaign = missionCampaigns.at(index);
         // Column 3, a launcher file's picture name, stays empty: a mission

@@ -51,8 +51,10 @@ void Widget::showRow(QTreeWidgetItem *item, RowChoice choice)
         const std::optional<QDir> maps = findMapsFolder(gameDir);
         if (maps) {
             mapsFolderMissingTold = false;
+            const CatalogueMission *campaign = missionOfRow(item);
             ui->CampaignImageLabel->setPixmap(
-                    loadPicture(resolvePictureFile(*maps, item->text(3))));
+                    campaign ? QPixmap::fromImage(missionPicture(item, *campaign))
+                             : loadPicture(resolvePictureFile(*maps, item->text(3))));
         } else if (choice == RowChoice::Click || !mapsFolderMissingTold) {
             // Moving tells once until the folder is back: held, an arrow
             // key would bring a box on every row.
@@ -74,6 +76,29 @@ void Widget::showRow(QTreeWidgetItem *item, RowChoice choice)
     ui->AdvancedRadioButton->setEnabled(difficultyFree);
     ui->ImpossibleRadioButton->setEnabled(difficultyFree);
     tabToCheckedOptions();
+}
+
+// The picture of a mission file's row, read when first shown: a chapter's
+// own where it has one, else the campaign's poster, fitted to the label.
+QImage Widget::missionPicture(const QTreeWidgetItem *row, const CatalogueMission &campaign)
+{
+    int chapter = -1;
+    if (row->parent() && row->parent()->parent())
+        chapter = row->parent()->indexOfChild(const_cast<QTreeWidgetItem *>(row));
+    else if (namesMap(row))
+        chapter = 0; // a campaign row of one chapter is that chapter
+    const QString name = menuPictureName(campaign.mission, modeOfRow(row), chapter);
+    const QString key = campaign.pack + u'\n' + name;
+    if (const QImage *shown = missionPictures.object(key))
+        return *shown;
+    QList<PictureSource> sources;
+    if (!campaign.pack.isEmpty())
+        sources.append({PictureSource::Pack, campaign.pack});
+    sources += gamePictures;
+    const QImage picture
+            = fittedPicture(readMenuPicture(name, sources).image, ui->CampaignImageLabel->size());
+    missionPictures.insert(key, new QImage(picture), qMax(qsizetype(1), picture.sizeInBytes()));
+    return picture;
 }
 
 // The panel as at the start, for a current row that nobody chose.

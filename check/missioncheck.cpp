@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "missioncheck.h"
+#include "picturecheck.h"
 
 #include <QFileInfo>
 
@@ -220,7 +221,9 @@ QStringList sourceNotes(const MissionSource &source, const QString &indent)
 }
 
 // A source's full report: its line, then each mission file's report.
-CheckReport reportSource(const MissionSource &source, const TextTokens &tokens)
+// An add-on's pictures are looked up in its pack, then in `gameSources`.
+CheckReport reportSource(const MissionSource &source, const TextTokens &tokens,
+                         const QList<PictureSource> &gameSources = {})
 {
     CheckReport report;
     report.lines.append(sourceLine(source, &report.verdict));
@@ -229,9 +232,16 @@ CheckReport reportSource(const MissionSource &source, const TextTokens &tokens)
     report.lines.append(sourceNotes(source, QStringLiteral("  ")));
     const VpkDirectory *pack
             = source.kind == MissionSourceKind::AddonPack ? &source.pack.directory : nullptr;
-    for (const MissionFileReading &file : source.missions)
-        report.lines.append(
-                reportMission(file.path, file, tokens, pack, QStringLiteral("  ")).lines);
+    for (const MissionFileReading &file : source.missions) {
+        const CheckReport mission
+                = reportMission(file.path, file, tokens, pack, QStringLiteral("  "));
+        report.lines.append(mission.lines);
+        if (pack && mission.verdict == CheckVerdict::Accepted)
+            report.lines.append(pictureLines(
+                    std::get<Mission>(file.reading),
+                    QList<PictureSource>({{PictureSource::Pack, source.path}}) + gameSources,
+                    QStringLiteral("    ")));
+    }
     return report;
 }
 
@@ -409,7 +419,8 @@ QList<CheckReport> checkGameSources(const GameContent &content)
     folders.lines = QStringList({contentFoldersLine(content), textsLine(content.texts)});
     folders.counted = false;
     QList<CheckReport> reports = {folders};
+    const QList<PictureSource> pictures = gamePictureSources(content);
     for (const MissionSource &source : content.sources)
-        reports.append(reportSource(source, content.texts.tokens));
+        reports.append(reportSource(source, content.texts.tokens, pictures));
     return reports;
 }

@@ -3,6 +3,7 @@
 
 #include "coresupport.h"
 #include "missionsupport.h"
+#include "vtfwriter.h"
 
 #include "checkcommand.h"
 #include "checkreport.h"
@@ -424,6 +425,70 @@ void CheckTest::packsMissionsAndGameFolders()
     QCOMPARE(run.out.split(u'\n', Qt::SkipEmptyParts),
              lines.replaceInStrings(QStringLiteral("@"), QDir::toNativeSeparators(absolute)));
     QCOMPARE(run.status, status);
+}
+
+using PackFiles = QMap<QString, QByteArray>;
+
+void CheckTest::picturesOfAPack_data()
+{
+    QTest::addColumn<PackFiles>("files"); // besides the mission and maps
+    QTest::addColumn<QStringList>("lines"); // after the mission's rows
+
+    VtfTexture poster;
+    poster.width = 8;
+    poster.height = 4;
+    VtfTexture chapter;
+    chapter.width = 4;
+    chapter.height = 4;
+    chapter.format = VtfFormat::DXT1;
+    const QByteArray material = "\"UnlitGeneric\" { \"$basetexture\" \"vgui/qv/poster_big\" }";
+    QTest::newRow("found through a material and directly")
+            << PackFiles({{"materials/vgui/qv/poster.vmt", material},
+                          {"materials/vgui/qv/poster_big.vtf", vtfFileBytes(poster)},
+                          {"materials/vgui/qv/one.vtf", vtfFileBytes(chapter)}})
+            << QStringList({"    poster \"qv/poster\": read, 8 x 4, from "
+                            "materials/vgui/qv/poster_big.vtf",
+                            "    map \"pc_one\" image \"qv/one\": read, 4 x 4, from "
+                            "materials/vgui/qv/one.vtf"});
+    QByteArray unknown = vtfFileBytes(poster);
+    unknown[52] = char(99);
+    const QByteArray cut = vtfFileBytes(chapter);
+    QTest::newRow("an unknown format, a texture cut short")
+            << PackFiles({{"materials/vgui/qv/poster.vmt", material},
+                          {"materials/vgui/qv/poster_big.vtf", unknown},
+                          {"materials/vgui/qv/one.vtf", cut.left(cut.size() - 1)}})
+            << QStringList({"    poster \"qv/poster\": not shown: materials/vgui/qv/poster_big.vtf "
+                            "cannot be read: the image format 99 is not read (at byte 52)",
+                            "    map \"pc_one\" image \"qv/one\": not shown: "
+                            "materials/vgui/qv/one.vtf cannot be read: the image data from byte 96 "
+                            "runs past "
+                            "the end of the file (103 bytes) (at byte 96)"});
+    QTest::newRow("not found")
+            << PackFiles()
+            << QStringList({"    poster \"qv/poster\": not shown: it is not found; tried "
+                            "materials/vgui/qv/poster.vmt, materials/vgui/qv/poster.vtf",
+                            "    map \"pc_one\" image \"qv/one\": not shown: it is not found; "
+                            "tried materials/vgui/qv/one.vmt, materials/vgui/qv/one.vtf"});
+}
+
+// quorvane-check on a pack says of each picture its mission names whether
+// it was found and read, and if not why.
+void CheckTest::picturesOfAPack()
+{
+    QFETCH(PackFiles, files);
+    QFETCH(QStringList, lines);
+    const QByteArray mission
+            = "\"mission\" { \"Name\" \"Pics\" \"Version\" \"1\"\n"
+              "\"poster\" { \"posterImage\" \"qv/poster\" }\n"
+              "\"modes\" { \"coop\" { \"1\" { \"Map\" \"pc_one\" \"Image\" \"qv/one\" }\n"
+              "\"2\" { \"Map\" \"pc_two\" \"Image\" \"qv/poster\" } } } }\n";
+    files.insert(addonFiles(QStringLiteral("pics.txt"), mission));
+    const GameFolder game;
+    const QString pack = writeAddon(game.path(), QStringLiteral("pics.vpk"), files);
+    const CommandRun run = runCommand({pack});
+    QStringList out = run.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(out.size(), 6 + lines.size());
+    QCOMPARE(out.mid(5, lines.size()), lines);
 }
 
 void CheckTest::arguments_data()

@@ -48,6 +48,7 @@ protected slots:
     void arguments_data();
     void program_data();
     void packsMissionsAndGameFolders_data();
+    void picturesOfAPack_data();
 
 private slots:
     void report();
@@ -58,6 +59,7 @@ private slots:
     void arguments();
     void program();
     void packsMissionsAndGameFolders();
+    void picturesOfAPack();
 };
 
 #endif

@@ -6,7 +6,7 @@
 # dependencies name (without recommended packages, so the dependencies alone
 # must do). Then the installed programs run: quorvane-check --version; on the
 # offscreen platform Quorvane starts and waits in its box; on the X display
-# in DISPLAY (tests/realwindow/on-xvfb.sh gives one) the "Error" box shows
+# in DISPLAY (tests/support/on-xvfb.sh gives one) the "Error" box shows
 # without a game and Return ends the program with status 0, and in a copy of
 # the game folder DEMO its window shows every demo picture. The desktop entry
 # and metainfo as installed pass desktop-file-validate and appstreamcli (the

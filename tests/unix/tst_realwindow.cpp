@@ -446,10 +446,11 @@ void RealWindowTest::noGameShowsOnlyTheError()
     QCOMPARE(shownWindow(QStringLiteral("Error")), QString());
 }
 
-// --screenshot FILE GAME-FOLDER: the program started in the game folder with
-// its first campaign opened and its first map (or the campaign) selected,
-// saved to FILE.
-static int saveScreenshot(const QString &file, const QString &folder)
+// --screenshot FILE GAME-FOLDER [ROW]: the program started in the game folder
+// with its first campaign opened and its first map (or the campaign)
+// selected, or with the row at the path ROW (see findRow) selected and
+// opened, saved to FILE.
+static int saveScreenshot(const QString &file, const QString &folder, const QString &row)
 {
     RealWindow real(folder);
     if (real.waitUntilShown().isEmpty()) {
@@ -469,7 +470,17 @@ static int saveScreenshot(const QString &file, const QString &folder)
         return 1;
     }
     QTreeWidgetItem *selected = campaign;
-    if (campaign->childCount() > 0) {
+    if (!row.isEmpty()) {
+        for (int depth = 1; depth < row.count(u'/') + 1; ++depth)
+            real.clickExpander(findRow(tree, row.section(u'/', 0, depth - 1)));
+        selected = findRow(tree, row);
+        if (!selected) {
+            std::fprintf(stderr, "the game folder shows no row %s\n", qPrintable(row));
+            return 1;
+        }
+        if (selected->childCount() > 0)
+            real.clickExpander(selected);
+    } else if (campaign->childCount() > 0) {
         real.clickExpander(campaign);
         selected = campaign->child(0);
     }
@@ -496,9 +507,10 @@ static int saveScreenshot(const QString &file, const QString &folder)
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    if (argc == 4 && qstrcmp(argv[1], "--screenshot") == 0) {
+    if ((argc == 4 || argc == 5) && qstrcmp(argv[1], "--screenshot") == 0) {
         return saveScreenshot(QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath(),
-                              QString::fromLocal8Bit(argv[3]));
+                              QString::fromLocal8Bit(argv[3]),
+                              argc == 5 ? QString::fromLocal8Bit(argv[4]) : QString());
     }
     RealWindowTest test;
     return QTest::qExec(&test, argc, argv);
