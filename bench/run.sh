@@ -26,10 +26,16 @@ done
 platform=${BENCH_PLATFORM:-offscreen}
 
 # build SOURCE DIR
+# build SOURCE BUILD: quiet, unless it fails.
 build() {
-  cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DQUORVANE_TESTS=OFF -DQUORVANE_BENCH=ON >/dev/null
-  cmake --build "$2" --parallel "$(nproc)" >/dev/null
+  mkdir -p "$2"
+  if ! { cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DQUORVANE_TESTS=OFF -DQUORVANE_BENCH=ON && cmake --build "$2" --parallel "$(nproc)"; } \
+    >"$2/bench-build.log" 2>&1; then
+    tail -n 40 "$2/bench-build.log" >&2
+    echo "the benchmarks' build failed (all of it in $2/bench-build.log)" >&2
+    exit 1
+  fi
 }
 build "$top" "$top/build/bench"
 runner=("$top/build/bench/bench/bench_runner" "$rounds")

@@ -50,14 +50,6 @@ TemporaryFolder::~TemporaryFolder()
 
 SuiteMaker platformSuite = nullptr;
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
-
 const QByteArray quietLauncher = "Quiet Cove\ncooperative\nQ\n\n\nQuiet\nqc_one\n";
 
 QString GameFolder::writeMapsFile(const QString &name, const QByteArray &bytes) const

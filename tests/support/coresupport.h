@@ -4,6 +4,8 @@
 
 // Test support without widgets, for tests of the core library and the tools.
 
+#include "filewriting.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QObject>
@@ -86,9 +88,6 @@ bool withinBound(const TimeBound &bound, qint64 elapsedMs);
 // Waits until `done` holds, processing events, for at most `bound`; notes
 // the time taken. Whether it held.
 bool waitUntil(const TimeBound &bound, const std::function<bool()> &done);
-
-// Writes `bytes` to the file at `path`, making the folders on the way.
-void writeFile(const QString &path, const QByteArray &bytes);
 
 // A launcher file that gives the catalogue something to show, so that no box
 // about an empty maps folder comes up where a test's rows are its own.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "vpkpack.h"
 
-#include "coresupport.h"
+#include "filewriting.h"
 
 #include <QDir>
 #include <QFile>
