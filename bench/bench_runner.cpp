@@ -395,7 +395,7 @@ struct Setup
 };
 
 // An add-on whose campaign "Bench Poster" has a 4096 x 4096 DXT5 poster with
-// its 13 mipmaps (21 MiB), its colour blocks of varied bytes.
+// its 13 mipmaps (21 MiB), each of varied bytes.
 void writePosterAddon(const QString &game)
 {
     VtfTexture texture;
@@ -403,15 +403,21 @@ void writePosterAddon(const QString &game)
     texture.height = 4096;
     texture.format = VtfFormat::DXT5;
     texture.mipCount = 13;
-    texture.image.resize(vtfImageBytes(VtfFormat::DXT5, 4096, 4096));
     quint32 state = 12345;
-    for (char &byte : texture.image) {
-        state = state * 1103515245 + 12345;
-        byte = char(state >> 24);
-    }
-    // Opaque, as a poster is: each block's two alpha values 255.
-    for (qsizetype block = 0; block < texture.image.size(); block += 16)
-        texture.image[block] = texture.image[block + 1] = char(0xff);
+    const auto blocks = [&state](int side) {
+        QByteArray image(vtfImageBytes(VtfFormat::DXT5, side, side), Qt::Uninitialized);
+        for (char &byte : image) {
+            state = state * 1103515245 + 12345;
+            byte = char(state >> 24);
+        }
+        // Opaque, as a poster is: each block's two alpha values 255.
+        for (qsizetype block = 0; block < image.size(); block += 16)
+            image[block] = image[block + 1] = char(0xff);
+        return image;
+    };
+    texture.image = blocks(4096);
+    for (int level = 1; level < texture.mipCount; ++level)
+        texture.smallerMipmaps.append(blocks(4096 >> level));
     const QByteArray mission = "\"mission\" { \"Name\" \"BenchPoster\" \"Version\" \"1\" "
                                "\"DisplayTitle\" \"Bench Poster\" "
                                "\"poster\" { \"posterImage\" \"bench/poster\" } "

@@ -84,10 +84,10 @@ public:
         return readVpkFile(source.path, *found.directory, *found.entry, limit).bytes;
     }
 
-    VtfResult decode(const Found &found) const
+    VtfResult decode(const Found &found, QSize box) const
     {
         if (!found.file.isEmpty())
-            return decodeVtfFile(found.file);
+            return decodeVtfFile(found.file, box);
         // The preload bytes, then the rest in the archive or the pack itself:
         // only the ranges the reader asks for are read.
         const VpkEntry &entry = *found.entry;
@@ -100,13 +100,16 @@ public:
         if (file->size() < start + entry.length)
             return {QImage(), QStringLiteral("its data lies past the end of %1").arg(archive), -1};
         const QByteArray preload = entry.preload;
-        return decodeVtf(found.size, [file, preload, start](qint64 offset, qint64 length) {
-            QByteArray bytes = preload.mid(offset, length);
-            const qint64 rest = offset + bytes.size() - preload.size();
-            if (bytes.size() < length && rest >= 0 && file->seek(start + rest))
-                bytes += file->read(length - bytes.size());
-            return bytes;
-        });
+        return decodeVtf(
+                found.size,
+                [file, preload, start](qint64 offset, qint64 length) {
+                    QByteArray bytes = preload.mid(offset, length);
+                    const qint64 rest = offset + bytes.size() - preload.size();
+                    if (bytes.size() < length && rest >= 0 && file->seek(start + rest))
+                        bytes += file->read(length - bytes.size());
+                    return bytes;
+                },
+                box);
     }
 
     const PictureSource source;
@@ -181,7 +184,7 @@ QString menuPictureName(const Mission &mission, CampaignMode mode, int chapter)
     return mission.posterImage;
 }
 
-MenuPicture readMenuPicture(const QString &name, const QList<PictureSource> &sources)
+MenuPicture readMenuPicture(const QString &name, const QList<PictureSource> &sources, QSize box)
 {
     std::vector<SourceFiles> files(sources.cbegin(), sources.cend());
     // The game joins its sources into one file system: the first that holds
@@ -217,7 +220,7 @@ MenuPicture readMenuPicture(const QString &name, const QList<PictureSource> &sou
         return picture;
     }
     picture.source = found->first->source.path;
-    const VtfResult texture = found->first->decode(found->second);
+    const VtfResult texture = found->first->decode(found->second, box);
     picture.image = texture.image;
     picture.error = texture.error;
     picture.offset = texture.offset;
@@ -228,9 +231,10 @@ QImage fittedPicture(const QImage &image, QSize box)
 {
     if (image.width() <= box.width() && image.height() <= box.height())
         return image;
-    // Halved first while twice the box still fits: smooth scaling costs by
-    // the pixels it starts from (a 4096 x 4096 poster: 70 ms against 15 ms
-    // halved three times, then scaled).
+    // A texture without mipmaps comes whole: halved first while twice the box
+    // still fits, as smooth scaling costs by the pixels it starts from (a
+    // 4096 x 4096 poster: 70 ms against 15 ms halved three times, then
+    // scaled).
     QImage smaller = image;
     if (smaller.width() >= 2 * box.width() && smaller.height() >= 2 * box.height())
         smaller.convertTo(QImage::Format_ARGB32);

@@ -44,10 +44,12 @@ struct MenuPicture
 QString menuPictureName(const Mission &mission, CampaignMode mode, int chapter);
 
 // Looks up `name` in `sources`, in order (the campaign's own pack first,
-// then the game's own), and decodes the texture found. A loose file is only
-// taken below its content folder, links resolved; a pack's names never
-// become paths.
-MenuPicture readMenuPicture(const QString &name, const QList<PictureSource> &sources);
+// then the game's own), and decodes the texture found: its largest mipmap,
+// or with a valid `box` the mipmap that a picture fitted to `box` needs
+// (decodeVtf). A loose file is only taken below its content folder, links
+// resolved; a pack's names never become paths.
+MenuPicture readMenuPicture(const QString &name, const QList<PictureSource> &sources,
+                            QSize box = QSize());
 
 // A texture's picture as the details panel shows it in `box`: a larger one
 // scaled down smoothly to fit, keeping its proportions; a smaller one as it

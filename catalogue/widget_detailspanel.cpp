@@ -95,8 +95,8 @@ QImage Widget::missionPicture(const QTreeWidgetItem *row, const CatalogueMission
     if (!campaign.pack.isEmpty())
         sources.append({PictureSource::Pack, campaign.pack});
     sources += gamePictures;
-    const QImage picture
-            = fittedPicture(readMenuPicture(name, sources).image, ui->CampaignImageLabel->size());
+    const QSize box = ui->CampaignImageLabel->size();
+    const QImage picture = fittedPicture(readMenuPicture(name, sources, box).image, box);
     missionPictures.insert(key, new QImage(picture), qMax(qsizetype(1), picture.sizeInBytes()));
     return picture;
 }

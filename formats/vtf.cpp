@@ -312,7 +312,7 @@ void decodeBlocks(QImage &image, quint32 format, const uchar *data)
 
 } // namespace
 
-VtfResult decodeVtf(qint64 size, const VtfReadFunction &read)
+VtfResult decodeVtf(qint64 size, const VtfReadFunction &read, QSize box)
 {
     if (size <= 0)
         return fault(0, QStringLiteral("the file is empty"));
@@ -463,14 +463,28 @@ VtfResult decodeVtf(qint64 size, const VtfReadFunction &read)
         dataStart = headerSize + lowBytes;
     }
 
+    // The mipmap decoded: the largest, or the smallest still as large as the
+    // largest fitted to `box` would be shown.
+    const auto levelSize = [width, height](int level) {
+        return QSize(std::max(1, width >> level), std::max(1, height >> level));
+    };
+    int shownLevel = 0;
+    if (box.isValid() && (width > box.width() || height > box.height())) {
+        const QSize fitted = QSize(width, height).scaled(box, Qt::KeepAspectRatio);
+        while (shownLevel + 1 < mipCount && levelSize(shownLevel + 1).width() >= fitted.width()
+               && levelSize(shownLevel + 1).height() >= fitted.height())
+            ++shownLevel;
+    }
+
     // Mipmaps run from the smallest to the largest, each holding every frame,
-    // face and slice; the first frame, face and slice of the largest comes
-    // right after the smaller mipmaps.
+    // face and slice; a mipmap's first frame, face and slice comes right after
+    // the smaller mipmaps. The whole run must lie in the file, as the game
+    // loads it all.
     qint64 imageStart = dataStart;
     qint64 dataEnd = dataStart;
     for (int level = mipCount - 1; level >= 0; --level) {
-        const qint64 mipBytes
-                = imageBytes(*info, std::max(1, width >> level), std::max(1, height >> level))
+        const QSize sides = levelSize(level);
+        const qint64 mipBytes = imageBytes(*info, sides.width(), sides.height())
                 * std::max(1, depth >> level) * faces * frames;
         if (mipBytes > size - dataEnd)
             return fault(
@@ -480,19 +494,21 @@ VtfResult decodeVtf(qint64 size, const VtfReadFunction &read)
                             .arg(dataStart)
                             .arg(size));
         dataEnd += mipBytes;
-        if (level > 0)
+        if (level > shownLevel)
             imageStart += mipBytes;
     }
-    const qint64 length = imageBytes(*info, width, height);
+    const QSize shown = levelSize(shownLevel);
+    const qint64 length = imageBytes(*info, shown.width(), shown.height());
     const QByteArray data = read(imageStart, length);
     if (data.size() != length)
         return fault(imageStart + data.size(), QStringLiteral("the image data could not be read"));
 
-    QImage image(width, height, info->alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    QImage image(shown, info->alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull())
-        return fault(
-                -1,
-                QStringLiteral("there is no memory for a %1 x %2 image").arg(width).arg(height));
+        return fault(-1,
+                     QStringLiteral("there is no memory for a %1 x %2 image")
+                             .arg(shown.width())
+                             .arg(shown.height()));
     const auto *pixels = reinterpret_cast<const uchar *>(data.constData());
     if (info->blocks)
         decodeBlocks(image, format, pixels);
@@ -501,30 +517,36 @@ VtfResult decodeVtf(qint64 size, const VtfReadFunction &read)
     return {image, QString(), -1};
 }
 
-VtfResult decodeVtf(const QByteArray &bytes)
+VtfResult decodeVtf(const QByteArray &bytes, QSize box)
 {
-    return decodeVtf(bytes.size(), [&bytes](qint64 offset, qint64 length) {
-        // Callers ask only within the size: no copy of the image's bytes.
-        return QByteArray::fromRawData(bytes.constData() + offset, qsizetype(length));
-    });
+    return decodeVtf(
+            bytes.size(),
+            [&bytes](qint64 offset, qint64 length) {
+                // Callers ask only within the size: no copy of the image's bytes.
+                return QByteArray::fromRawData(bytes.constData() + offset, qsizetype(length));
+            },
+            box);
 }
 
-VtfResult decodeVtf(QIODevice &device, qint64 start, qint64 size)
+VtfResult decodeVtf(QIODevice &device, qint64 start, qint64 size, QSize box)
 {
-    return decodeVtf(size, [&device, start](qint64 offset, qint64 length) {
-        if (!device.seek(start + offset))
-            return QByteArray();
-        return device.read(length);
-    });
+    return decodeVtf(
+            size,
+            [&device, start](qint64 offset, qint64 length) {
+                if (!device.seek(start + offset))
+                    return QByteArray();
+                return device.read(length);
+            },
+            box);
 }
 
-VtfResult decodeVtfFile(const QString &path)
+VtfResult decodeVtfFile(const QString &path, QSize box)
 {
     QFile file;
     const FileOpening opening = openRegularFile(file, path);
     switch (opening.kind) {
     case FileOpening::Opened:
-        return decodeVtf(file, 0, file.size());
+        return decodeVtf(file, 0, file.size(), box);
     case FileOpening::Missing:
         return fault(-1, QStringLiteral("the file is missing"));
     case FileOpening::NotRegular:

@@ -19,6 +19,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <QtGlobal>
 
@@ -29,7 +30,7 @@ class QIODevice;
 // What reading a texture gave: its picture, or why there is none and where.
 struct VtfResult
 {
-    QImage image; // the largest mipmap of the first frame, face and slice; null on a fault
+    QImage image; // a mipmap of the first frame, face and slice (below); null on a fault
     QString error; // why there is no image; empty when there is one
     qint64 offset = -1; // the byte offset of the fault in the file, -1 when it has no place
 };
@@ -43,18 +44,21 @@ using VtfReadFunction = std::function<QByteArray(qint64 offset, qint64 length)>;
 
 // Decodes a texture of `size` bytes through `read`, which is asked only for
 // the header, the resource directory (7.3 and later) and the one image
-// decoded, each checked against `size` first.
-VtfResult decodeVtf(qint64 size, const VtfReadFunction &read);
+// decoded, each checked against `size` first. That image is the largest
+// mipmap; with a valid `box`, the smallest mipmap still at least as large as
+// the largest one scaled down to fit `box`: all that a picture shown in `box`
+// needs, as the game's renderer picks a mipmap by the size it draws.
+VtfResult decodeVtf(qint64 size, const VtfReadFunction &read, QSize box = QSize());
 
 // Decodes a texture held whole in memory.
-VtfResult decodeVtf(const QByteArray &bytes);
+VtfResult decodeVtf(const QByteArray &bytes, QSize box = QSize());
 
 // Decodes the texture of `size` bytes that starts at `start` in `device`
 // (a file of its own, or one inside a pack), seeking to what it reads.
-VtfResult decodeVtf(QIODevice &device, qint64 start, qint64 size);
+VtfResult decodeVtf(QIODevice &device, qint64 start, qint64 size, QSize box = QSize());
 
 // Decodes the texture file at `path`, opened without blocking: a FIFO, a
 // device or a folder is refused unread.
-VtfResult decodeVtfFile(const QString &path);
+VtfResult decodeVtfFile(const QString &path, QSize box = QSize());
 
 #endif

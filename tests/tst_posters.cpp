@@ -26,16 +26,23 @@
 
 namespace {
 
-// A BGRA8888 texture of one colour.
-QByteArray solidTexture(QSize size, QColor colour)
+// A BGRA8888 texture of one colour, and a smaller mipmap of each colour of
+// `mipmaps`.
+QByteArray solidTexture(QSize size, QColor colour, const QList<QColor> &mipmaps = {})
 {
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(colour);
+    const auto solid = [](QSize sides, QColor fill) {
+        QImage image(sides, QImage::Format_ARGB32);
+        image.fill(fill);
+        return vtfPixels(image, VtfFormat::BGRA8888);
+    };
     VtfTexture texture;
     texture.width = quint16(size.width());
     texture.height = quint16(size.height());
     texture.format = VtfFormat::BGRA8888;
-    texture.image = vtfPixels(image, VtfFormat::BGRA8888);
+    texture.image = solid(size, colour);
+    texture.mipCount = quint8(1 + mipmaps.size());
+    for (int level = 1; level <= mipmaps.size(); ++level)
+        texture.smallerMipmaps.append(solid(size / (1 << level), mipmaps.at(level - 1)));
     return vtfFileBytes(texture);
 }
 
@@ -71,14 +78,16 @@ QRgb centre(const QImage &image)
 }
 
 // The add-on of posterMission with its pictures: the poster an 800 x 600
-// red texture through a material, the first chapter's a 100 x 50 blue one.
+// red texture through a material, its mipmaps of 400 x 300 magenta and
+// 200 x 150 black, coloured apart to tell which one is shown; the first
+// chapter's a 100 x 50 blue one.
 void writePosterAddon(const QString &game)
 {
     QMap<QString, QByteArray> files
             = addonFiles(QStringLiteral("hill.txt"), posterMission("qv/hill", "qv/hill_one"));
     files.insert(QStringLiteral("materials/vgui/qv/hill.vmt"), material("vgui/qv/hill_poster"));
     files.insert(QStringLiteral("materials/vgui/qv/hill_poster.vtf"),
-                 solidTexture({800, 600}, Qt::red));
+                 solidTexture({800, 600}, Qt::red, {Qt::magenta, Qt::black}));
     files.insert(QStringLiteral("materials/vgui/qv/hill_one.vtf"),
                  solidTexture({100, 50}, Qt::blue));
     writeAddon(game, QStringLiteral("hill.vpk"), files);
@@ -109,11 +118,12 @@ void PostersTest::posterAndChapterImages()
     StartedWindow window(game.path());
     window.tree()->expandAll();
 
-    // Larger than the label: scaled down to fit, proportions kept.
+    // Larger than the label: scaled down to fit, proportions kept, from the
+    // smallest mipmap still as large as that (400 x 300).
     window.click(QStringLiteral("Cooperative/Poster Hill"));
     QImage shown = shownPicture(window);
     QCOMPARE(shown.size(), QSize(375, 281));
-    QCOMPARE(centre(shown), qRgb(255, 0, 0));
+    QCOMPARE(centre(shown), qRgb(255, 0, 255));
     const auto *label = window.window().findChild<QLabel *>(QStringLiteral("CampaignImageLabel"));
     QCOMPARE(label->alignment(), Qt::AlignCenter);
 
@@ -129,7 +139,7 @@ void PostersTest::posterAndChapterImages()
     QCOMPARE(window.tree()->currentItem()->text(0), QStringLiteral("Second"));
     shown = shownPicture(window);
     QCOMPARE(shown.size(), QSize(375, 281));
-    QCOMPARE(centre(shown), qRgb(255, 0, 0));
+    QCOMPARE(centre(shown), qRgb(255, 0, 255));
     QVERIFY(window.catcher().boxes().isEmpty());
 }
 
@@ -158,7 +168,7 @@ void PostersTest::gameSourcesAfterThePack()
                                 0}}),
                  true);
     writeFile(root + QStringLiteral("/left4dead/Materials/VGUI/qv/Hill_One.vtf"),
-                solidTexture({20, 10}, Qt::yellow));
+              solidTexture({20, 10}, Qt::yellow));
     StartedWindow window(root);
     window.tree()->expandAll();
     window.click(QStringLiteral("Cooperative/Poster Hill"));
@@ -262,12 +272,12 @@ void PostersTest::badInput_data()
             << bad << vmt(material("vgui/none")) << QStringLiteral("missing");
     QTest::newRow("a material nesting a material") << bad << MakeContent([](const QString &folder) {
         writeFile(folder + QStringLiteral("/materials/vgui/bad.vmt"),
-                    "\"patch\" { \"include\" \"materials/vgui/mid.vmt\" }");
+                  "\"patch\" { \"include\" \"materials/vgui/mid.vmt\" }");
         writeFile(folder + QStringLiteral("/materials/vgui/mid.vmt"),
-                    "\"patch\" { \"include\" \"materials/vgui/last.vmt\" }");
+                  "\"patch\" { \"include\" \"materials/vgui/last.vmt\" }");
         writeFile(folder + QStringLiteral("/materials/vgui/last.vmt"), material("vgui/good"));
         writeFile(folder + QStringLiteral("/materials/vgui/good.vtf"),
-                    solidTexture({8, 8}, Qt::red));
+                  solidTexture({8, 8}, Qt::red));
     }) << QStringLiteral("another Patch");
     QTest::newRow("a material over 1 MiB")
             << bad << vmt(material("vgui/good") + QByteArray(materialSizeLimit, ' '))
@@ -275,8 +285,7 @@ void PostersTest::badInput_data()
 
     const MakeContent outside = [](const QString &folder) {
         writeFile(folder + QStringLiteral("/../secret.vtf"), solidTexture({8, 8}, Qt::red));
-        writeFile(folder + QStringLiteral("/materials/secret.vtf"),
-                    solidTexture({8, 8}, Qt::red));
+        writeFile(folder + QStringLiteral("/materials/secret.vtf"), solidTexture({8, 8}, Qt::red));
     };
     QTest::newRow("..") << QStringLiteral("../../../secret") << outside
                         << QStringLiteral("may not be looked up");

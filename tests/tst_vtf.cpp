@@ -86,14 +86,17 @@ struct RecordingSource
     qint64 size = 0;
     QList<QPair<qint64, qint64>> reads;
 
-    VtfResult decode()
+    VtfResult decode(QSize box = QSize())
     {
-        return decodeVtf(size, [this](qint64 offset, qint64 length) {
-            reads << qMakePair(offset, length);
-            QByteArray bytes = head.mid(offset, length);
-            bytes.append(length - bytes.size(), '\0');
-            return bytes;
-        });
+        return decodeVtf(
+                size,
+                [this](qint64 offset, qint64 length) {
+                    reads << qMakePair(offset, length);
+                    QByteArray bytes = head.mid(offset, length);
+                    bytes.append(length - bytes.size(), '\0');
+                    return bytes;
+                },
+                box);
     }
     qint64 bytesRead() const
     {
@@ -448,6 +451,66 @@ void VtfTest::readsOnlyTheLargestMipmap()
     QCOMPARE(source.bytesRead(), headerRead + texture.image.size());
     // The largest mipmap's four frames end the file.
     QCOMPARE(source.reads.last().first, source.size - 4 * texture.image.size());
+}
+
+void VtfTest::mipmapForABox_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("mipCount");
+    QTest::addColumn<QSize>("box");
+    QTest::addColumn<int>("level"); // the mipmap decoded
+
+    const QSize square(64, 64);
+    QTest::newRow("no box: the largest") << square << 7 << QSize() << 0;
+    QTest::newRow("a box larger than the texture") << square << 7 << QSize(100, 100) << 0;
+    QTest::newRow("a box of the texture's size") << square << 7 << square << 0;
+    QTest::newRow("fitted to 20 x 20: 32 x 32") << square << 7 << QSize(20, 30) << 1;
+    QTest::newRow("fitted to 16 x 16: exactly that mipmap") << square << 7 << QSize(16, 40) << 2;
+    QTest::newRow("fitted to 15 x 15: 16 x 16") << square << 7 << QSize(15, 16) << 2;
+    QTest::newRow("fitted to 1 x 1: the smallest") << square << 7 << QSize(1, 1) << 6;
+    QTest::newRow("no mipmaps: the largest") << square << 1 << QSize(16, 16) << 0;
+    QTest::newRow("three mipmaps: the smallest stored") << square << 3 << QSize(1, 1) << 2;
+    QTest::newRow("wide, fitted to 20 x 5: 32 x 8") << QSize(64, 16) << 5 << QSize(20, 20) << 1;
+    QTest::newRow("wide, fitted to 16 x 4: 16 x 4") << QSize(64, 16) << 5 << QSize(40, 4) << 2;
+    QTest::newRow("odd sides, fitted to 37 x 24: 37 x 25")
+            << QSize(75, 50) << 6 << QSize(37, 100) << 1;
+}
+
+// With a box, the one mipmap that a picture fitted to it needs is read and
+// decoded, each level here of its own colour.
+void VtfTest::mipmapForABox()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, mipCount);
+    QFETCH(QSize, box);
+    QFETCH(int, level);
+    const auto colour = [](int mipmap) { return qRgb(30 * mipmap, 255 - 30 * mipmap, 7); };
+    const auto sides = [&size](int mipmap) {
+        return QSize(std::max(1, size.width() >> mipmap), std::max(1, size.height() >> mipmap));
+    };
+    const auto pixels = [&](int mipmap) {
+        QImage image(sides(mipmap), QImage::Format_ARGB32);
+        image.fill(colour(mipmap));
+        return vtfPixels(image, VtfFormat::RGBA8888);
+    };
+    VtfTexture texture;
+    texture.width = quint16(size.width());
+    texture.height = quint16(size.height());
+    texture.mipCount = quint8(mipCount);
+    texture.frames = 2;
+    texture.image = pixels(0);
+    for (int mipmap = 1; mipmap < mipCount; ++mipmap)
+        texture.smallerMipmaps.append(pixels(mipmap));
+    RecordingSource source {vtfFileBytes(texture), 0, {}};
+    source.size = source.head.size();
+
+    const VtfResult result = source.decode(box);
+    QCOMPARE(result.error, QString());
+    QCOMPARE(result.image.size(), sides(level));
+    QCOMPARE(result.image.pixel(result.image.width() - 1, result.image.height() - 1),
+             colour(level));
+    QCOMPARE(source.bytesRead(),
+             vtfDataStart(texture) + 4 * sides(level).width() * sides(level).height());
 }
 
 void VtfTest::badInput_data()

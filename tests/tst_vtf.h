@@ -43,6 +43,7 @@ protected slots:
     void layouts_data();
     void sizes_data();
     void readsOnlyTheLargestMipmap_data();
+    void mipmapForABox_data();
     void badInput_data();
     void hugeCounts_data();
     void cutAnywhere_data();
@@ -58,6 +59,7 @@ private slots:
     void layouts();
     void sizes();
     void readsOnlyTheLargestMipmap();
+    void mipmapForABox();
     void badInput();
     void hugeCounts();
     void cutAnywhere();

@@ -140,8 +140,10 @@ QByteArray vtfFileBytes(const VtfTexture &texture)
         for (int frame = 0; frame < texture.frames; ++frame) {
             for (int face = 0; face < faces; ++face) {
                 for (int slice = 0; slice < slices; ++slice) {
-                    if (level == 0 && frame == 0 && face == 0 && slice == 0) {
-                        QByteArray first = texture.image.left(image);
+                    if (frame == 0 && face == 0 && slice == 0) {
+                        QByteArray first = level == 0
+                                ? texture.image.left(image)
+                                : texture.smallerMipmaps.value(level - 1).left(image);
                         first.append(image - first.size(), texture.filler);
                         bytes += first;
                     } else {

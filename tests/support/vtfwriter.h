@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QList>
 #include <QtGlobal>
 
 // Valve's numbers of image formats.
@@ -38,8 +39,8 @@ enum : quint32 {
 
 inline constexpr quint32 vtfEnvmapFlag = 0x4000;
 
-// A texture to write. Every image other than the largest mipmap's first
-// frame, face and slice is filled with `filler`.
+// A texture to write. Every image other than each mipmap's first frame, face
+// and slice is filled with `filler`.
 struct VtfTexture
 {
     quint32 minor = 5; // version 7.minor, 0 to 5
@@ -55,6 +56,7 @@ struct VtfTexture
     quint8 lowResWidth = 0;
     quint8 lowResHeight = 0;
     QByteArray image; // as stored; padded with `filler` or cut to its size
+    QList<QByteArray> smallerMipmaps; // levels 1, 2, ... as stored, the same way
     char filler = '\x5a';
 };
 
