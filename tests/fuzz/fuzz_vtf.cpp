@@ -5,7 +5,8 @@
 // format's sides or a reason and a place inside the file; that it reads the
 // same from a device where it lies amid other bytes, as inside a pack; that
 // it asks only for bytes inside the file, no more than a header, a resource
-// directory and one image; and that every path a material leads to stays
+// directory and one image; that for a box it picks a mipmap large enough to
+// fit to it; and that every path a material leads to stays
 // below materials/ and passes the name check.
 #include "catalogue/picturefile.h"
 #include "formats/vmt.h"
@@ -13,6 +14,7 @@
 #include "fuzzcheck.h"
 
 #include <QBuffer>
+#include <QSize>
 
 namespace {
 
@@ -43,6 +45,22 @@ void checkTexture(const QByteArray &bytes)
         FUZZ_CHECK(asked <= 80 + 32 * 8 + std::max<qint64>(image, 16));
     }
     FUZZ_CHECK(sameResult(decodeVtf(bytes), result));
+
+    // For the details panel's label: the same verdict, and a mipmap no larger
+    // than the largest, yet as large as the largest fitted to the label.
+    const QSize box(375, 500);
+    const VtfResult shown = decodeVtf(bytes, box);
+    FUZZ_CHECK(shown.image.isNull() == result.image.isNull() && shown.error == result.error);
+    if (!result.image.isNull()) {
+        const QSize largest = result.image.size();
+        const QSize fitted = largest.width() > box.width() || largest.height() > box.height()
+                ? largest.scaled(box, Qt::KeepAspectRatio)
+                : largest;
+        FUZZ_CHECK(shown.image.width() <= largest.width()
+                   && shown.image.height() <= largest.height());
+        FUZZ_CHECK(shown.image.width() >= fitted.width()
+                   && shown.image.height() >= fitted.height());
+    }
 
     QByteArray pack = QByteArray(7, 'p') + bytes + QByteArray(5, 'q');
     QBuffer device(&pack);
