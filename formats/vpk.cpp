@@ -179,6 +179,15 @@ bool keptFolder(const QStringList &folders, QByteArrayView folder)
 {
     if (folders.isEmpty())
         return true;
+    // The game's own pack has thousands of folders, nearly all ASCII: those
+    // are compared as they are, not decoded first (a quarter of the time its
+    // tree takes).
+    if (std::all_of(folder.begin(), folder.end(), [](char c) { return uchar(c) < 0x80; })) {
+        const QLatin1StringView ascii(folder);
+        return std::any_of(folders.cbegin(), folders.cend(), [ascii](const QString &wanted) {
+            return wanted.size() == ascii.size() && ascii.compare(wanted, Qt::CaseInsensitive) == 0;
+        });
+    }
     const QString text = decodedName(folder);
     for (const QString &wanted : folders) {
         if (!text.isNull() && text.compare(wanted, Qt::CaseInsensitive) == 0)
