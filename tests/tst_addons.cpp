@@ -813,4 +813,3 @@ void AddonsTest::badInput()
 }
 
 QUORVANE_TEST_MAIN(AddonsTest, launchAction)
-#include "tst_addons.moc"
