@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // exitcode.exe RESULT PROGRAM [ARGUMENTS...]: runs PROGRAM with ARGUMENTS on
 // our standard streams, waits for its end and writes its exit code to the
-// file RESULT. Under Wine the Linux side sees a Windows program's status as
+// file RESULT; when PROGRAM cannot be started, "not started" and the error. Under Wine the Linux side sees a Windows program's status as
 // its exit code, unless the wineserver kills the program's Linux process
 // because it had not gone a second after the program ended, as happens on
 // a loaded machine (status 137); a Windows process reads the code from the
@@ -47,7 +47,12 @@ int wmain(int argc, wchar_t **argv)
     PROCESS_INFORMATION process {};
     if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
                         &process)) {
-        std::fprintf(stderr, "exitcode: cannot start %ls (error %lu)\n", argv[2], GetLastError());
+        const DWORD error = GetLastError();
+        std::fprintf(stderr, "exitcode: cannot start %ls (error %lu)\n", argv[2], error);
+        if (FILE *result = _wfopen(argv[1], L"w")) {
+            std::fprintf(result, "not started %lu\n", error);
+            std::fclose(result);
+        }
         return 3;
     }
     WaitForSingleObject(process.hProcess, INFINITE);
