@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
 // exitcode.exe RESULT PROGRAM [ARGUMENTS...]: runs PROGRAM with ARGUMENTS on
 // our standard streams, waits for its end and writes its exit code to the
-// file RESULT; when PROGRAM cannot be started, "not started" and the error. Under Wine the Linux side sees a Windows program's status as
-// its exit code, unless the wineserver kills the program's Linux process
-// because it had not gone a second after the program ended, as happens on
-// a loaded machine (status 137); a Windows process reads the code from the
-// wineserver, whatever the Linux process went through. A plain program, no
-// Qt, linked statically.
+// file RESULT; when PROGRAM cannot be started, "not started" and the error. Under Wine the Linux
+// side sees a Windows program's status as its exit code, unless the wineserver kills the program's
+// Linux process because it had not gone a second after the program ended, as happens on a loaded
+// machine (status 137); a Windows process reads the code from the wineserver, whatever the Linux
+// process went through. A plain program, no Qt, linked statically.
 
 #include <windows.h>
 
