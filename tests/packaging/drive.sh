@@ -46,8 +46,8 @@ close_error_box() {
   for _ in 1 2 3 4 5 6 7 8 9 10; do
     xdotool windowfocus --sync "$box" 2>/dev/null || true
     xdotool key Return
-    # Slowest seen: 2.2 s.
-    poll "package: end after Return" 7 is_gone && return 0
+    # Slowest seen: 2.4 s (pinned to 2 cores).
+    poll "package: end after Return" 8 is_gone && return 0
   done
   fail "Return did not close the Error box"
 }
