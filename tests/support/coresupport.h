@@ -62,9 +62,9 @@ struct TimeBound
 constexpr TimeBound childRunBound {"child run", 30000};
 // From the end of the process that started a stand-in until its record is
 // there (waitForRecord); as long again is waited to be sure that none
-// started where a start cannot be seen (StartWatch). Slowest seen: 1.2 s,
-// under Wine (0.50 s under the sanitizers, 0.1 s in the debug build).
-constexpr TimeBound recordBound {"stand-in record", 4000};
+// started where a start cannot be seen (StartWatch). Slowest seen: 0.48 s,
+// under Wine (0.50 s under the sanitizers, 75 ms in the debug build).
+constexpr TimeBound recordBound {"stand-in record", 2000};
 // Until the event loop has done what a test waits for: a shown window
 // exposed (showExposed), active (waitForActive), a delayed layout applied.
 // Slowest seen: 0.30 s, under Wine (0.24 s under the sanitizers).
