@@ -413,6 +413,18 @@ ChildRun runProgram(const QString &program, const QStringList &arguments,
     }
     // Text mode: a Windows child's standard output ends its lines with "\r\n".
     child.start(QIODevice::ReadWrite | QIODevice::Text);
+#ifdef Q_OS_WIN
+    // Under load Wine now and then fails to create a process that is there:
+    // CreateProcess fails within some 50 ms (an internal error) and nothing of
+    // the program has run. It is started again, twice at most, saying why.
+    for (int attempt = 1;
+         attempt <= 2 && child.error() == QProcess::FailedToStart && QFileInfo(program).isFile();
+         ++attempt) {
+        qWarning("could not start %s (%s), starting it again (%d of 2)", qPrintable(program),
+                 qPrintable(child.errorString()), attempt);
+        child.start(QIODevice::ReadWrite | QIODevice::Text);
+    }
+#endif
     ChildRun run;
     QElapsedTimer clock;
     clock.start();
