@@ -15,10 +15,13 @@ std::optional<ProgramCall> gameStartCall(const QString &program, std::optional<S
                                          const QStringList &arguments);
 
 // Starts `call` once by its program's absolute path, off our standard
-// streams, in our working folder and environment, and tells nothing of how it
-// went: the caller ends the program next. On Unix the program runs in a
-// session of its own and is executed once we have ended; on Windows the call
-// waits at most a second for the start.
+// streams, in our working folder and environment, and tells the caller
+// nothing of how it went: the caller ends the program next. On Unix the
+// program runs in a session of its own and is executed once we have ended; on
+// Windows the call waits at most a second for the start, and a start that
+// failed is written to standard error after gameStartFailure.
 void startGame(const ProgramCall &call);
+
+inline constexpr char gameStartFailure[] = "the game could not be started: ";
 
 #endif

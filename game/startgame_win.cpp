@@ -23,7 +23,10 @@ void startGame(const ProgramCall &call)
     game->setStandardInputFile(QProcess::nullDevice());
     game->setStandardOutputFile(QProcess::nullDevice());
     game->setStandardErrorFile(QProcess::nullDevice());
-    // The result of the wait goes unreported.
+    // The player is told nothing of the result: we end next either way. A
+    // failure is written to standard error, for whoever reads it (the tests:
+    // under load Wine now and then fails to create a process).
     game->start();
-    game->waitForStarted(1000);
+    if (!game->waitForStarted(1000))
+        qWarning("%s%s", gameStartFailure, qPrintable(game->errorString()));
 }

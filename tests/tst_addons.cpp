@@ -324,11 +324,12 @@ void AddonsTest::launchAnAddonChapter()
     QFETCH(QStringList, ending);
     const GameFolder game;
     writeSources(game);
-    const ChildRun run = runChild(steps, game.path());
+    const LaunchRun launch = runLaunchChild(steps, game);
+    const ChildRun &run = launch.child;
     QVERIFY2(run.finished, run.errors.constData());
     QVERIFY2(run.exitCode == 0, qPrintable(run.lines.join(u'\n') + QString::fromUtf8(run.errors)));
     QVERIFY2(!run.lines.contains(QStringLiteral("open")), qPrintable(run.lines.join(u'\n')));
-    const std::optional<QStringList> recorded = game.waitForRecord();
+    const std::optional<QStringList> &recorded = launch.record;
     QVERIFY2(recorded, "the game did not start");
     QCOMPARE(*recorded,
              QStringList({"-game", "left4dead", "-console", "-novid", "+mp_disable_autokick", "1"})

@@ -280,13 +280,14 @@ void LaunchTest::launchesTheRow()
     GameFolder game;
     game.writeMapsFile(QStringLiteral("quiet.launcher"), quietLauncher);
 
-    const ChildRun run = runChild(mode, game.path());
+    const LaunchRun launch = runLaunchChild(mode, game);
+    const ChildRun &run = launch.child;
     QVERIFY(run.finished);
     QVERIFY(!run.crashed);
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(boxes(run), QStringList());
     QVERIFY2(!run.lines.contains(QStringLiteral("open")), "the press returned");
-    const std::optional<QStringList> recorded = game.waitForRecord();
+    const std::optional<QStringList> &recorded = launch.record;
     QVERIFY2(recorded, "the game did not start");
     QCOMPARE(*recorded, expected);
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "coresupport.h"
 
+#include "game/startgame.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -446,6 +448,22 @@ ChildRun runChild(const QString &mode, const QString &workingFolder,
 {
     return runProgram(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), mode},
                       workingFolder, environment, user);
+}
+
+LaunchRun runLaunchChild(const QString &mode, const GameFolder &game,
+                         const QProcessEnvironment &environment)
+{
+    LaunchRun launch;
+    for (int attempt = 1;; ++attempt) {
+        launch.child = runChild(mode, game.path(), environment);
+        launch.record = game.waitForRecord();
+        const bool wineFailed = !launch.record && launch.child.errors.contains(gameStartFailure)
+                && launch.child.errors.contains("Internal error");
+        if (!wineFailed || attempt > 2)
+            return launch;
+        qWarning("Wine did not create the game's process (%s), running the child again (%d of 2)",
+                 launch.child.errors.trimmed().constData(), attempt);
+    }
 }
 
 QProcessEnvironment environmentWithHome(const QString &home)

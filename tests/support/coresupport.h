@@ -62,9 +62,11 @@ struct TimeBound
 constexpr TimeBound childRunBound {"child run", 30000};
 // From the end of the process that started a stand-in until its record is
 // there (waitForRecord); as long again is waited to be sure that none
-// started where a start cannot be seen (StartWatch). Slowest seen: 0.48 s,
-// under Wine (0.50 s under the sanitizers, 75 ms in the debug build).
-constexpr TimeBound recordBound {"stand-in record", 2000};
+// started where a start cannot be seen (StartWatch). Slowest seen: 1.2 s,
+// under Wine in the stress (55 ms under the sanitizers, 40 ms in the debug
+// build). A game that Wine failed to create never writes one: see
+// runLaunchChild.
+constexpr TimeBound recordBound {"stand-in record", 4000};
 // Until the event loop has done what a test waits for: a shown window
 // exposed (showExposed), active (waitForActive), a delayed layout applied.
 // Slowest seen: 0.30 s, under Wine (0.24 s under the sanitizers).
@@ -249,6 +251,22 @@ runProgram(const QString &program, const QStringList &arguments, const QString &
 ChildRun runChild(const QString &mode, const QString &workingFolder,
                   const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
                   ChildUser user = ChildUser::Same);
+
+// A child's run that ends in a press of Launch, and the game's record.
+struct LaunchRun
+{
+    ChildRun child;
+    std::optional<QStringList> record; // as waitForRecord gives it
+};
+
+// Runs the child `mode` in `game`'s folder and waits for the game's record.
+// Under load Wine now and then fails to create the game's process, with an
+// internal error and before anything of the game has run; Quorvane writes
+// that to standard error (gameStartFailure), and the child is then run again,
+// twice at most, saying why. Any other missing record fails the test.
+LaunchRun runLaunchChild(const QString &mode, const GameFolder &game,
+                         const QProcessEnvironment &environment
+                         = QProcessEnvironment::systemEnvironment());
 
 // The environment of the tests with HOME pointed at `home` (or removed when
 // `home` is null).

@@ -9,6 +9,7 @@
 #include "widget.h"
 
 #include "game/gamefolder.h"
+#include "game/startgame.h"
 
 #include <QApplication>
 #include <QDir>
@@ -380,14 +381,15 @@ void WindowsTest::workingFolderWins()
         const WorkingFolder here(game.path());
         QCOMPARE(findGameFolder(), std::optional<QString>(QStringLiteral(".")));
     }
-    const ChildRun run
-            = runChild(QStringLiteral("launch:Versus"), game.path(), withMap(QStringLiteral("m")));
+    const LaunchRun launch
+            = runLaunchChild(QStringLiteral("launch:Versus"), game, withMap(QStringLiteral("m")));
+    const ChildRun &run = launch.child;
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.lines.mid(0, 2),
              QStringList({QStringLiteral("constructed"), QStringLiteral("shown")}));
     QVERIFY(!run.lines.contains(QStringLiteral("open")));
-    const std::optional<QStringList> recorded = game.waitForRecord();
+    const std::optional<QStringList> &recorded = launch.record;
     QVERIFY2(recorded, "the game did not start");
     QCOMPARE(*recorded, expectedGameArguments("normal", "versus", "m"));
 }
@@ -428,6 +430,7 @@ void WindowsTest::unstartableGameEndsAtOnce()
              QStringList({QStringLiteral("constructed"), QStringLiteral("shown")}));
     QVERIFY(run.lines.at(2).startsWith(u"launching "));
     QVERIFY(run.lines.at(3).startsWith(u"exiting "));
+    QVERIFY2(run.errors.contains(gameStartFailure), run.errors.constData());
     const qint64 pressToExit = launchToExitMs(run);
     noteTime(startWait, pressToExit);
     QVERIFY2(pressToExit < startWait.ms(), qPrintable(QString::number(pressToExit)));
@@ -473,14 +476,15 @@ void WindowsTest::launchArguments()
     QProcessEnvironment environment = withMap(map);
     environment.insert(QStringLiteral("LAUNCH_TEST_PROBE"), QStringLiteral("probe value"));
 
-    const ChildRun run = runChild(QStringLiteral("launch:") + buttons, game.path(), environment);
+    const LaunchRun launch = runLaunchChild(QStringLiteral("launch:") + buttons, game, environment);
+    const ChildRun &run = launch.child;
     QVERIFY(run.finished);
     QVERIFY(!run.crashed);
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.lines.mid(0, 2),
              QStringList({QStringLiteral("constructed"), QStringLiteral("shown")}));
     QVERIFY2(!run.lines.contains(QStringLiteral("open")), "the press returned");
-    const std::optional<QStringList> recorded = game.waitForRecord();
+    const std::optional<QStringList> &recorded = launch.record;
     QVERIFY2(recorded, "the game did not start");
     QCOMPARE(*recorded, expected);
     QCOMPARE(recorded->size(), buttons.contains(u"Zoey") ? 14 : 12);
