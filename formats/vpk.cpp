@@ -10,6 +10,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -92,6 +93,17 @@ QByteArrayView part(QByteArrayView text)
     return text == " " ? QByteArrayView() : text;
 }
 
+// An entry's fields as the tree stores them; a VpkEntry is made only of
+// those kept.
+struct EntryFields
+{
+    quint32 crc;
+    quint16 archiveIndex;
+    quint32 offset;
+    quint32 length;
+    QByteArrayView preload;
+};
+
 class TreeReader
 {
 public:
@@ -104,7 +116,7 @@ public:
     bool string(QByteArrayView &text);
     // The next entry's fields and preload bytes; false, with `error` set,
     // when they are cut off or do not end in 0xFFFF.
-    bool entry(VpkEntry &entry, QByteArrayView &preload);
+    bool entry(EntryFields &entry);
     qint64 fileOffset() const { return base + at; }
     VpkError error;
 
@@ -116,8 +128,12 @@ private:
 
 bool TreeReader::string(QByteArrayView &text)
 {
-    const qsizetype end = tree.indexOf('\0', at);
-    if (end < 0) {
+    // memchr: the game's pack has 60,000 names, and QByteArrayView's search
+    // costs several times the scan itself on names this short.
+    const auto *nul = at == tree.size()
+            ? nullptr
+            : static_cast<const char *>(std::memchr(tree.data() + at, 0, tree.size() - at));
+    if (!nul) {
         error = VpkError {VpkFault::Unterminated, fileOffset(),
                           at == tree.size()
                                   ? QStringLiteral("the tree ends at byte %1, before the empty "
@@ -129,12 +145,13 @@ bool TreeReader::string(QByteArrayView &text)
                                             .arg(base + tree.size())};
         return false;
     }
+    const qsizetype end = nul - tree.data();
     text = tree.sliced(at, end - at);
     at = end + 1;
     return true;
 }
 
-bool TreeReader::entry(VpkEntry &entry, QByteArrayView &preload)
+bool TreeReader::entry(EntryFields &entry)
 {
     if (tree.size() - at < entryFieldsSize) {
         error = VpkError {VpkFault::EntryCutOff, fileOffset(),
@@ -170,7 +187,7 @@ bool TreeReader::entry(VpkEntry &entry, QByteArrayView &preload)
                         .arg(base + tree.size())};
         return false;
     }
-    preload = tree.sliced(at, preloadSize);
+    entry.preload = tree.sliced(at, preloadSize);
     at += preloadSize;
     return true;
 }
@@ -223,7 +240,7 @@ VpkError readTree(QByteArrayView tree, qint64 base, const QStringList &folders,
     QHash<size_t, qsizetype> keptByHash;
     QList<VpkEntry> &entries = directory.entries;
     QByteArray path, buffer;
-    QByteArrayView extension, folder, name, preload;
+    QByteArrayView extension, folder, name;
     for (;;) {
         if (!reader.string(extension))
             return reader.error;
@@ -240,11 +257,12 @@ VpkError readTree(QByteArrayView tree, qint64 base, const QStringList &folders,
                     return reader.error;
                 if (name.isEmpty())
                     break;
-                VpkEntry entry;
-                if (!reader.entry(entry, preload))
+                EntryFields fields;
+                if (!reader.entry(fields))
                     return reader.error;
                 if (!kept)
                     continue;
+                VpkEntry entry;
                 path.truncate(0);
                 if (!part(folder).isEmpty())
                     path.append(folder).append('/');
@@ -269,7 +287,11 @@ VpkError readTree(QByteArrayView tree, qint64 base, const QStringList &folders,
                 }
                 if (first == keptByHash.cend())
                     keptByHash.insert(hash, entries.size());
-                entry.preload = preload.toByteArray();
+                entry.crc = fields.crc;
+                entry.archiveIndex = fields.archiveIndex;
+                entry.offset = fields.offset;
+                entry.length = fields.length;
+                entry.preload = fields.preload.toByteArray();
                 entries.append(std::move(entry));
             }
         }
