@@ -268,6 +268,27 @@ bool Reader::readKeys(QList<KeyValue> &keys, int depth, int blockLine)
     }
 }
 
+// Whether two key names are equal with letter case ignored. Keys are ASCII
+// as a rule, compared here without Qt's Unicode tables; letter case folds
+// code unit by code unit, so names of different lengths never match.
+bool sameKeyName(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t x = a.at(i).unicode();
+        const char16_t y = b.at(i).unicode();
+        if (x == y)
+            continue;
+        if (x >= 0x80 || y >= 0x80)
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        const char16_t lower = x | 0x20;
+        if (lower != (y | 0x20) || lower < u'a' || lower > u'z')
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 KeyValueReading parseKeyValues(QStringView text, const KeyValueFilter &keepText)
@@ -283,9 +304,7 @@ KeyValueReading parseKeyValues(QStringView text, const KeyValueFilter &keepText)
 const KeyValue *findKey(const QList<KeyValue> &keys, QStringView name)
 {
     for (const KeyValue &key : keys) {
-        // Letter case folds code unit by code unit: a key of another length
-        // never matches, and most keys are told apart by that alone.
-        if (key.key.size() == name.size() && key.key.compare(name, Qt::CaseInsensitive) == 0)
+        if (sameKeyName(key.key, name))
             return &key;
     }
     return nullptr;

@@ -180,6 +180,17 @@ void KeyValuesTest::keysIgnoreLetterCase()
     QVERIFY(findKey(reading.keys, u"APPS"));
     QCOMPARE(findKey(reading.keys, u"app"), nullptr);
     QCOMPARE(findKey(reading.keys, u"pat"), nullptr);
+
+    // Only letters have a case: characters one bit apart as '@' and '`' are
+    // others; beyond ASCII, Unicode's case folding decides.
+    const KeyValueReading others = parseKeyValues(u"a@ 1 x[ 2 \u00c9t\u00e9 3 Stra\u00dfe 4");
+    QCOMPARE(findKey(others.keys, u"A`"), nullptr);
+    QCOMPARE(findKey(others.keys, u"X{"), nullptr);
+    QVERIFY(findKey(others.keys, u"A@"));
+    const KeyValue *accented = findKey(others.keys, u"\u00e9T\u00c9");
+    QVERIFY(accented);
+    QCOMPARE(accented->value, QStringLiteral("3"));
+    QCOMPARE(findKey(others.keys, u"STRASSE"), nullptr);
 }
 
 void KeyValuesTest::faults_data()
