@@ -156,7 +156,7 @@ std::optional<QString> shownText(const QString &value, const TextTokens &tokens)
 {
     if (!value.startsWith(u'#'))
         return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
-    const auto found = tokens.texts.constFind(value.mid(1).toCaseFolded());
+    const auto found = tokens.texts.constFind(foldedTokenName(QStringView(value).sliced(1)));
     if (found == tokens.texts.cend() || found->isEmpty())
         return std::nullopt;
     return *found;
@@ -260,7 +260,15 @@ TextTokens readTokens(const QByteArray &bytes, const QSet<QString> *wanted)
     }
     QStringDecoder decoder(QStringDecoder::Utf16LE);
     const QString text = decoder(QByteArrayView(bytes).sliced(2));
-    const KeyValueReading reading = parseKeyValues(text);
+    // Only the wanted tokens are kept: the game's texts hold thousands.
+    QString folded;
+    const auto keep = [wanted, &folded](int depth, QStringView key) {
+        if (depth != 2)
+            return true;
+        folded = foldedTokenName(key);
+        return wanted->contains(folded);
+    };
+    const KeyValueReading reading = parseKeyValues(text, wanted ? KeyValueFilter(keep) : nullptr);
     if (!reading.complete) {
         tokens.problem = TextTokensProblem::KeyValues;
         tokens.fault = reading.fault;
@@ -276,7 +284,7 @@ TextTokens readTokens(const QByteArray &bytes, const QSet<QString> *wanted)
     for (const KeyValue &token : block->block) {
         if (token.isBlock || token.key.startsWith(u"[english]", Qt::CaseInsensitive))
             continue;
-        QString name = token.key.toCaseFolded();
+        QString name = foldedTokenName(token.key);
         if (!wanted || wanted->contains(name))
             tokens.texts.insert(std::move(name), token.value);
     }
@@ -284,6 +292,19 @@ TextTokens readTokens(const QByteArray &bytes, const QSet<QString> *wanted)
 }
 
 } // namespace
+
+QString foldedTokenName(QStringView name)
+{
+    // Token names are ASCII as a rule, and the English texts hold thousands:
+    // folding ASCII needs no look in the Unicode tables.
+    if (std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() >= 0x80; }))
+        return name.toString().toCaseFolded();
+    QString folded(name.size(), Qt::Uninitialized);
+    std::transform(name.begin(), name.end(), folded.begin(), [](QChar c) {
+        return c >= u'A' && c <= u'Z' ? QChar(c.unicode() + (u'a' - u'A')) : c;
+    });
+    return folded;
+}
 
 TextTokens readTextTokens(const QByteArray &bytes)
 {

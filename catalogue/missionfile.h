@@ -160,6 +160,9 @@ struct TextTokens
 
 TextTokens readTextTokens(const QByteArray &bytes);
 
+// A token's name as TextTokens keys it: case-folded.
+QString foldedTokenName(QStringView name);
+
 // The same, keeping only the tokens named in `wanted` (case-folded names).
 TextTokens readTextTokens(const QByteArray &bytes, const QSet<QString> &wanted);
 

@@ -215,7 +215,7 @@ QSet<QString> wantedTokens(const QList<MissionSource> &sources)
     QSet<QString> wanted;
     const auto want = [&wanted](const QString &text) {
         if (text.startsWith(u'#'))
-            wanted.insert(text.mid(1).toCaseFolded());
+            wanted.insert(foldedTokenName(QStringView(text).sliced(1)));
     };
     for (const MissionSource &source : sources) {
         for (const MissionFileReading &file : source.missions) {

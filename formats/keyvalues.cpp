@@ -8,10 +8,19 @@ namespace {
 struct Token
 {
     enum Kind { Text, Open, Close, Condition, End, Broken } kind = End;
-    QString text; // a condition: what stands between its brackets
+    // The token's text in the reader's text (a condition: what stands
+    // between its brackets); one with escapes is in `unescaped` instead.
+    QStringView view;
+    QString unescaped;
+    bool escaped = false;
     qsizetype start = 0;
+    int line = 0; // the line `start` is on
     bool cutByEnd = false; // an unquoted token that the end of the text ended
     KeyValueFault fault = KeyValueFault::None; // why a token is broken
+    // Views are made strings only for the keys kept, so that skipping a key
+    // costs no copy.
+    QString text() const { return escaped ? unescaped : view.toString(); }
+    QStringView textView() const { return escaped ? QStringView(unescaped) : view; }
 };
 
 bool isNameCharacter(QChar c)
@@ -71,8 +80,9 @@ std::optional<bool> conditionHolds(QStringView condition)
 class Reader
 {
 public:
-    explicit Reader(QStringView text)
+    Reader(QStringView text, const KeyValueFilter &keepText)
         : text(text)
+        , keepText(keepText)
     { }
     // Reads keys into `keys` up to the end of the block at `depth` (the end
     // of the text at depth 0); false at a fault, which is then recorded.
@@ -87,23 +97,13 @@ private:
     // when one follows that is not of the known form.
     bool followingConditionHolds(bool &holds);
     bool fail(KeyValueFault why, int line);
-    int lineOf(qsizetype position);
     QStringView text;
+    const KeyValueFilter &keepText;
     qsizetype at = 0;
-    qsizetype counted = 0; // lines are counted up to here
-    int lines = 1;
+    // The line `at` is on, counted as the reading passes each line end: no
+    // second pass over the text.
+    int line = 1;
 };
-
-int Reader::lineOf(qsizetype position)
-{
-    if (position < counted) {
-        counted = 0;
-        lines = 1;
-    }
-    lines += int(text.mid(counted, position - counted).count(u'\n'));
-    counted = position;
-    return lines;
-}
 
 bool Reader::fail(KeyValueFault why, int line)
 {
@@ -115,11 +115,14 @@ bool Reader::fail(KeyValueFault why, int line)
 void Reader::skipSpaceAndComments()
 {
     while (at < text.size()) {
-        if (text.at(at).isSpace()) {
+        const QChar c = text.at(at);
+        if (c.isSpace()) {
+            line += c == u'\n';
             ++at;
-        } else if (text.mid(at).startsWith(u"//")) {
+        } else if (c == u'/' && at + 1 < text.size() && text.at(at + 1) == u'/') {
             const qsizetype lineEnd = text.indexOf(u'\n', at);
             at = lineEnd < 0 ? text.size() : lineEnd + 1;
+            line += lineEnd >= 0;
         } else {
             return;
         }
@@ -131,6 +134,7 @@ Token Reader::next()
     skipSpaceAndComments();
     Token token;
     token.start = at;
+    token.line = line;
     if (at == text.size())
         return token;
     const QChar first = text.at(at);
@@ -144,7 +148,7 @@ Token Reader::next()
         for (qsizetype end = at + 1; end < text.size() && text.at(end) != u'\n'; ++end) {
             if (text.at(end) == u']') {
                 token.kind = Token::Condition;
-                token.text = text.mid(at + 1, end - at - 1).toString();
+                token.view = text.sliced(at + 1, end - at - 1);
                 at = end + 1;
                 return token;
             }
@@ -157,15 +161,18 @@ Token Reader::next()
     if (first == u'"') {
         // Most tokens hold no escape: taken whole, not a character at a time.
         const qsizetype start = ++at;
-        while (at < text.size() && text.at(at) != u'"' && text.at(at) != u'\\')
-            ++at;
-        token.text = text.sliced(start, at - start).toString();
+        for (QChar c; at < text.size() && (c = text.at(at)) != u'"' && c != u'\\'; ++at)
+            line += c == u'\n';
+        token.view = text.sliced(start, at - start);
         if (at < text.size() && text.at(at) == u'"') {
             ++at;
             return token;
         }
+        token.escaped = true;
+        token.unescaped = token.view.toString();
         for (; at < text.size(); ++at) {
             QChar c = text.at(at);
+            line += c == u'\n';
             if (c == u'"') {
                 ++at;
                 return token;
@@ -174,11 +181,11 @@ Token Reader::next()
             if (c == u'\\' && at + 1 < text.size()
                 && (text.at(at + 1) == u'\\' || text.at(at + 1) == u'"'))
                 c = text.at(++at);
-            token.text += c;
+            token.unescaped += c;
         }
         token.kind = Token::Broken;
         token.fault = KeyValueFault::OpenQuote;
-        token.text.clear();
+        token.unescaped.clear();
         return token;
     }
     const qsizetype start = at;
@@ -188,7 +195,7 @@ Token Reader::next()
             break;
         ++at;
     }
-    token.text = text.mid(start, at - start).toString();
+    token.view = text.sliced(start, at - start);
     token.cutByEnd = at == text.size();
     return token;
 }
@@ -200,9 +207,9 @@ bool Reader::followingConditionHolds(bool &holds)
         return true;
     const Token condition = next();
     const std::optional<bool> held
-            = condition.kind == Token::Condition ? conditionHolds(condition.text) : std::nullopt;
+            = condition.kind == Token::Condition ? conditionHolds(condition.view) : std::nullopt;
     if (!held)
-        return fail(KeyValueFault::BadCondition, lineOf(condition.start));
+        return fail(KeyValueFault::BadCondition, condition.line);
     holds = holds && *held;
     return true;
 }
@@ -219,13 +226,13 @@ bool Reader::readKeys(QList<KeyValue> &keys, int depth, int blockLine)
     // line of its key, a missing value at the line of the key.
     const auto failAt = [&](const Token &token, int keyLine) {
         if (token.kind == Token::Broken)
-            return fail(token.fault, lineOf(token.start));
+            return fail(token.fault, token.line);
         if (token.kind == Token::Open)
-            return fail(KeyValueFault::BlockWithoutKey, lineOf(token.start));
+            return fail(KeyValueFault::BlockWithoutKey, token.line);
         if (depth > 0 && (token.kind == Token::End || token.kind == Token::Text))
             return fail(KeyValueFault::OpenBlock, blockLine);
         if (keyLine == 0 && token.kind == Token::Condition)
-            return fail(KeyValueFault::ConditionWithoutKey, lineOf(token.start));
+            return fail(KeyValueFault::ConditionWithoutKey, token.line);
         return fail(KeyValueFault::KeyWithoutValue, keyLine);
     };
     for (;;) {
@@ -233,10 +240,10 @@ bool Reader::readKeys(QList<KeyValue> &keys, int depth, int blockLine)
         if (key.kind == Token::End && depth == 0)
             return true;
         if (key.kind == Token::Close)
-            return depth > 0 || fail(KeyValueFault::StrayClosingBrace, lineOf(key.start));
+            return depth > 0 || fail(KeyValueFault::StrayClosingBrace, key.line);
         if (!usable(key))
             return failAt(key, 0);
-        const int line = lineOf(key.start);
+        const int line = key.line;
         bool holds = true;
         if (!followingConditionHolds(holds))
             return false;
@@ -244,15 +251,15 @@ bool Reader::readKeys(QList<KeyValue> &keys, int depth, int blockLine)
         if (usable(value)) {
             if (!followingConditionHolds(holds))
                 return false;
-            if (holds)
-                keys.append({std::move(key.text), std::move(value.text), {}, false, line});
+            if (holds && (!keepText || keepText(depth, key.textView())))
+                keys.append({key.text(), value.text(), {}, false, line});
             continue;
         }
         if (value.kind != Token::Open)
             return failAt(value, line);
         if (depth + 1 > keyValueDepthLimit)
-            return fail(KeyValueFault::TooDeep, lineOf(value.start));
-        KeyValue block {std::move(key.text), {}, {}, true, line};
+            return fail(KeyValueFault::TooDeep, value.line);
+        KeyValue block {key.text(), {}, {}, true, line};
         const bool closed = readKeys(block.block, depth + 1, line);
         if (holds)
             keys.append(std::move(block));
@@ -261,12 +268,33 @@ bool Reader::readKeys(QList<KeyValue> &keys, int depth, int blockLine)
     }
 }
 
+// Whether two key names are equal with letter case ignored. Keys are ASCII
+// as a rule, compared here without Qt's Unicode tables; letter case folds
+// code unit by code unit, so names of different lengths never match.
+bool sameKeyName(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t x = a.at(i).unicode();
+        const char16_t y = b.at(i).unicode();
+        if (x == y)
+            continue;
+        if (x >= 0x80 || y >= 0x80)
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        const char16_t lower = x | 0x20;
+        if (lower != (y | 0x20) || lower < u'a' || lower > u'z')
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
-KeyValueReading parseKeyValues(QStringView text)
+KeyValueReading parseKeyValues(QStringView text, const KeyValueFilter &keepText)
 {
     KeyValueReading reading;
-    Reader reader(text);
+    Reader reader(text, keepText);
     reading.complete = reader.readKeys(reading.keys, 0);
     reading.fault = reader.fault;
     reading.faultLine = reader.faultLine;
@@ -276,7 +304,7 @@ KeyValueReading parseKeyValues(QStringView text)
 const KeyValue *findKey(const QList<KeyValue> &keys, QStringView name)
 {
     for (const KeyValue &key : keys) {
-        if (key.key.compare(name, Qt::CaseInsensitive) == 0)
+        if (sameKeyName(key.key, name))
             return &key;
     }
     return nullptr;

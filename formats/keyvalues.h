@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
+
 // One key of a text in Valve's key-value format: a text value, or a block of
 // keys of its own.
 struct KeyValue
@@ -57,7 +59,12 @@ inline constexpr int keyValueDepthLimit = 64;
 // Community, "List of L4D missions files": [$!ENGLISH] on texts shown only in
 // other languages; the TF2 HUD wiki's "Conditionals": the names and their
 // negation; vdf-parser's README: || and &&, processed from left to right.)
-KeyValueReading parseKeyValues(QStringView text);
+//
+// `keepText`, when given, tells which keys with a text value to keep, by the
+// depth of their block (0 for the top level) and their key; the others are
+// read as the format asks and left out, at no cost of a copy.
+using KeyValueFilter = std::function<bool(int depth, QStringView key)>;
+KeyValueReading parseKeyValues(QStringView text, const KeyValueFilter &keepText = {});
 
 // The first of `keys` named `name`, letter case ignored; null when none is.
 const KeyValue *findKey(const QList<KeyValue> &keys, QStringView name);

@@ -10,6 +10,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -92,6 +93,19 @@ QByteArrayView part(QByteArrayView text)
     return text == " " ? QByteArrayView() : text;
 }
 
+// An entry's fields as the tree stores them; a VpkEntry is made only of
+// those kept.
+struct EntryFields
+{
+    quint32 crc;
+    quint16 archiveIndex;
+    quint32 offset;
+    quint32 length;
+    QByteArrayView preload;
+};
+
+// Reads a pack's tree. The game's own pack has 60,000 names: the reader's
+// steps are inline, their faults told by cold functions apart.
 class TreeReader
 {
 public:
@@ -101,78 +115,98 @@ public:
     { }
     // The next string, without its NUL; false, with `error` set, when the
     // tree ends before its NUL.
-    bool string(QByteArrayView &text);
+    bool string(QByteArrayView &text)
+    {
+        // memchr: QByteArrayView's search costs several times the scan
+        // itself on names this short.
+        const auto *nul = at == tree.size()
+                ? nullptr
+                : static_cast<const char *>(std::memchr(tree.data() + at, 0, tree.size() - at));
+        if (!nul)
+            return unterminated();
+        const qsizetype end = nul - tree.data();
+        text = tree.sliced(at, end - at);
+        at = end + 1;
+        return true;
+    }
     // The next entry's fields and preload bytes; false, with `error` set,
     // when they are cut off or do not end in 0xFFFF.
-    bool entry(VpkEntry &entry, QByteArrayView &preload);
+    bool entry(EntryFields &entry)
+    {
+        if (tree.size() - at < entryFieldsSize)
+            return entryCutOff();
+        const char *fields = tree.data() + at;
+        entry.crc = le32(fields);
+        const quint16 preloadSize = le16(fields + 4);
+        entry.archiveIndex = le16(fields + 6);
+        entry.offset = le32(fields + 8);
+        entry.length = le32(fields + 12);
+        const quint16 terminator = le16(fields + 16);
+        at += entryFieldsSize - 2;
+        if (terminator != 0xFFFF)
+            return badTerminator(terminator);
+        at += 2;
+        if (tree.size() - at < preloadSize)
+            return preloadPastTree(preloadSize);
+        entry.preload = tree.sliced(at, preloadSize);
+        at += preloadSize;
+        return true;
+    }
     qint64 fileOffset() const { return base + at; }
     VpkError error;
 
 private:
+    Q_DECL_COLD_FUNCTION bool unterminated();
+    Q_DECL_COLD_FUNCTION bool entryCutOff();
+    Q_DECL_COLD_FUNCTION bool badTerminator(quint16 terminator);
+    Q_DECL_COLD_FUNCTION bool preloadPastTree(quint16 preloadSize);
     QByteArrayView tree;
     qint64 base; // the tree's offset in the file
     qsizetype at = 0;
 };
 
-bool TreeReader::string(QByteArrayView &text)
+bool TreeReader::unterminated()
 {
-    const qsizetype end = tree.indexOf('\0', at);
-    if (end < 0) {
-        error = VpkError {VpkFault::Unterminated, fileOffset(),
-                          at == tree.size()
-                                  ? QStringLiteral("the tree ends at byte %1, before the empty "
-                                                   "name that ends a level")
-                                            .arg(fileOffset())
-                                  : QStringLiteral("the name at byte %1 has no terminating NUL "
-                                                   "before the tree's end at byte %2")
-                                            .arg(fileOffset())
-                                            .arg(base + tree.size())};
-        return false;
-    }
-    text = tree.sliced(at, end - at);
-    at = end + 1;
-    return true;
+    error = VpkError {VpkFault::Unterminated, fileOffset(),
+                      at == tree.size()
+                              ? QStringLiteral("the tree ends at byte %1, before the empty "
+                                               "name that ends a level")
+                                        .arg(fileOffset())
+                              : QStringLiteral("the name at byte %1 has no terminating NUL "
+                                               "before the tree's end at byte %2")
+                                        .arg(fileOffset())
+                                        .arg(base + tree.size())};
+    return false;
 }
 
-bool TreeReader::entry(VpkEntry &entry, QByteArrayView &preload)
+bool TreeReader::entryCutOff()
 {
-    if (tree.size() - at < entryFieldsSize) {
-        error = VpkError {VpkFault::EntryCutOff, fileOffset(),
-                          QStringLiteral("the entry at byte %1 is cut off by the tree's end at "
-                                         "byte %2")
-                                  .arg(fileOffset())
-                                  .arg(base + tree.size())};
-        return false;
-    }
-    const char *fields = tree.data() + at;
-    entry.crc = le32(fields);
-    const quint16 preloadSize = le16(fields + 4);
-    entry.archiveIndex = le16(fields + 6);
-    entry.offset = le32(fields + 8);
-    entry.length = le32(fields + 12);
-    const quint16 terminator = le16(fields + 16);
-    at += entryFieldsSize - 2;
-    if (terminator != 0xFFFF) {
-        error = VpkError {VpkFault::BadTerminator, fileOffset(),
-                          QStringLiteral("the entry's fields end at byte %1 in 0x%2, not in 0xFFFF")
-                                  .arg(fileOffset())
-                                  .arg(terminator, 4, 16, QLatin1Char('0'))};
-        return false;
-    }
-    at += 2;
-    if (tree.size() - at < preloadSize) {
-        error = VpkError {
-                VpkFault::PreloadPastTree, fileOffset(),
-                QStringLiteral("the %1 preload bytes at byte %2 run past the tree's end at "
-                               "byte %3")
-                        .arg(preloadSize)
-                        .arg(fileOffset())
-                        .arg(base + tree.size())};
-        return false;
-    }
-    preload = tree.sliced(at, preloadSize);
-    at += preloadSize;
-    return true;
+    error = VpkError {VpkFault::EntryCutOff, fileOffset(),
+                      QStringLiteral("the entry at byte %1 is cut off by the tree's end at "
+                                     "byte %2")
+                              .arg(fileOffset())
+                              .arg(base + tree.size())};
+    return false;
+}
+
+bool TreeReader::badTerminator(quint16 terminator)
+{
+    error = VpkError {VpkFault::BadTerminator, fileOffset(),
+                      QStringLiteral("the entry's fields end at byte %1 in 0x%2, not in 0xFFFF")
+                              .arg(fileOffset())
+                              .arg(terminator, 4, 16, QLatin1Char('0'))};
+    return false;
+}
+
+bool TreeReader::preloadPastTree(quint16 preloadSize)
+{
+    error = VpkError {VpkFault::PreloadPastTree, fileOffset(),
+                      QStringLiteral("the %1 preload bytes at byte %2 run past the tree's end at "
+                                     "byte %3")
+                              .arg(preloadSize)
+                              .arg(fileOffset())
+                              .arg(base + tree.size())};
+    return false;
 }
 
 bool keptFolder(const QStringList &folders, QByteArrayView folder)
@@ -223,7 +257,7 @@ VpkError readTree(QByteArrayView tree, qint64 base, const QStringList &folders,
     QHash<size_t, qsizetype> keptByHash;
     QList<VpkEntry> &entries = directory.entries;
     QByteArray path, buffer;
-    QByteArrayView extension, folder, name, preload;
+    QByteArrayView extension, folder, name;
     for (;;) {
         if (!reader.string(extension))
             return reader.error;
@@ -240,11 +274,12 @@ VpkError readTree(QByteArrayView tree, qint64 base, const QStringList &folders,
                     return reader.error;
                 if (name.isEmpty())
                     break;
-                VpkEntry entry;
-                if (!reader.entry(entry, preload))
+                EntryFields fields;
+                if (!reader.entry(fields))
                     return reader.error;
                 if (!kept)
                     continue;
+                VpkEntry entry;
                 path.truncate(0);
                 if (!part(folder).isEmpty())
                     path.append(folder).append('/');
@@ -269,7 +304,11 @@ VpkError readTree(QByteArrayView tree, qint64 base, const QStringList &folders,
                 }
                 if (first == keptByHash.cend())
                     keptByHash.insert(hash, entries.size());
-                entry.preload = preload.toByteArray();
+                entry.crc = fields.crc;
+                entry.archiveIndex = fields.archiveIndex;
+                entry.offset = fields.offset;
+                entry.length = fields.length;
+                entry.preload = fields.preload.toByteArray();
                 entries.append(std::move(entry));
             }
         }

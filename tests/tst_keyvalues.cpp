@@ -180,6 +180,17 @@ void KeyValuesTest::keysIgnoreLetterCase()
     QVERIFY(findKey(reading.keys, u"APPS"));
     QCOMPARE(findKey(reading.keys, u"app"), nullptr);
     QCOMPARE(findKey(reading.keys, u"pat"), nullptr);
+
+    // Only letters have a case: characters one bit apart as '@' and '`' are
+    // others; beyond ASCII, Unicode's case folding decides.
+    const KeyValueReading others = parseKeyValues(u"a@ 1 x[ 2 \u00c9t\u00e9 3 Stra\u00dfe 4");
+    QCOMPARE(findKey(others.keys, u"A`"), nullptr);
+    QCOMPARE(findKey(others.keys, u"X{"), nullptr);
+    QVERIFY(findKey(others.keys, u"A@"));
+    const KeyValue *accented = findKey(others.keys, u"\u00e9T\u00c9");
+    QVERIFY(accented);
+    QCOMPARE(accented->value, QStringLiteral("3"));
+    QCOMPARE(findKey(others.keys, u"STRASSE"), nullptr);
 }
 
 void KeyValuesTest::faults_data()
@@ -216,6 +227,8 @@ void KeyValuesTest::faults_data()
     QTest::newRow("lines of a quoted token count")
             << QByteArray("a \"b\nc\nd\"\n}") << KeyValueFault::StrayClosingBrace << 4;
     QTest::newRow("CR LF") << QByteArray("a b\r\n}\r\n") << KeyValueFault::StrayClosingBrace << 2;
+    QTest::newRow("lines of a quoted token with an escape count")
+            << QByteArray("a \"b\\\"\nc\nd\"\n}") << KeyValueFault::StrayClosingBrace << 4;
 }
 
 void KeyValuesTest::faults()
@@ -242,6 +255,35 @@ void KeyValuesTest::keyLines()
     QCOMPARE(d.block.size(), 2);
     QCOMPARE(d.block.at(0).line, 7);
     QCOMPARE(d.block.at(1).line, 8);
+}
+
+// A filter leaves out the text keys it refuses, and nothing else: blocks,
+// lines and faults are read as without it.
+void KeyValuesTest::keptTexts()
+{
+    QList<std::pair<int, QString>> asked;
+    const KeyValueFilter keep = [&asked](int depth, QStringView key) {
+        asked.append({depth, key.toString()});
+        return !key.startsWith(u"drop");
+    };
+    const KeyValueReading reading = parseKeyValues(
+            u"drop x\nkeep y\nblock\n{\n\tdrop \"with \\\" escape\"\n\tdropped { a b }\n"
+            u"\t\"kept\\\"\" z\n}\n}",
+            keep);
+    QCOMPARE(asked,
+             (QList<std::pair<int, QString>> {
+                     {0, "drop"}, {0, "keep"}, {1, "drop"}, {2, "a"}, {1, "kept\""}}));
+    QCOMPARE(reading.keys.size(), 2);
+    QCOMPARE(reading.keys.at(0).key, u"keep");
+    QCOMPARE(reading.keys.at(0).value, u"y");
+    const KeyValue &block = reading.keys.at(1);
+    QCOMPARE(block.block.size(), 2);
+    QCOMPARE(block.block.at(0).key, u"dropped");
+    QCOMPARE(block.block.at(0).block.size(), 1);
+    QCOMPARE(block.block.at(1).key, u"kept\"");
+    QCOMPARE(block.block.at(1).line, 7);
+    QCOMPARE(reading.fault, KeyValueFault::StrayClosingBrace);
+    QCOMPARE(reading.faultLine, 9);
 }
 
 void KeyValuesTest::libraries_data()

@@ -19,6 +19,7 @@ private slots:
     void keysIgnoreLetterCase();
     void faults();
     void keyLines();
+    void keptTexts();
     void libraries();
     void cutAtEveryCharacter();
     void libraryPaths();

@@ -3,7 +3,8 @@
 // mission file, the game's text file and gameinfo.txt's content folders.
 // Beyond crashes, hangs and sanitizer faults it checks that blocks never nest
 // past the limit, that a fault has its line, that the keys read, written out
-// again quoted, read back the same and whole, that the search order keeps
+// again quoted, read back the same and whole, that a filter of text keys
+// leaves out those it refuses and changes nothing else, that the search order keeps
 // every library, that a mission read has its modes in order with bounded
 // chapter lists of launchable map names, and that no content folder leaves
 // the game folder.
@@ -45,6 +46,26 @@ bool same(const QList<KeyValue> &a, const QList<KeyValue> &b)
             return false;
     }
     return true;
+}
+
+// Whether a filter that keeps text keys by `keep` read `filtered` from the
+// text that gave `whole`: the same keys, lines and blocks, less the text keys
+// refused.
+bool filteredAlike(const QList<KeyValue> &filtered, const QList<KeyValue> &whole, int level,
+                   const KeyValueFilter &keep)
+{
+    qsizetype at = 0;
+    for (const KeyValue &key : whole) {
+        if (!key.isBlock && !keep(level, key.key))
+            continue;
+        if (at == filtered.size())
+            return false;
+        const KeyValue &kept = filtered.at(at++);
+        if (kept.key != key.key || kept.value != key.value || kept.isBlock != key.isBlock
+            || kept.line != key.line || !filteredAlike(kept.block, key.block, level + 1, keep))
+            return false;
+    }
+    return at == filtered.size();
 }
 
 int depth(const QList<KeyValue> &keys)
@@ -95,8 +116,18 @@ void checkTextTokens(const QByteArray &bytes)
                    && tokens.problem != TextTokensProblem::NotUtf16
                    && tokens.problem != TextTokensProblem::NoTokens));
     FUZZ_CHECK((tokens.problem == TextTokensProblem::KeyValues) == (tokens.line >= 1));
-    for (auto it = tokens.texts.cbegin(); it != tokens.texts.cend(); ++it)
+    QSet<QString> wanted {QStringLiteral("quorvane-fuzz-absent")};
+    for (auto it = tokens.texts.cbegin(); it != tokens.texts.cend(); ++it) {
         FUZZ_CHECK(it.key() == it.key().toCaseFolded());
+        if (it.key().size() % 2 == 0)
+            wanted.insert(it.key());
+    }
+    // Only the wanted ones, read as all are.
+    const TextTokens some = readTextTokens(bytes, wanted);
+    FUZZ_CHECK(some.problem == tokens.problem && some.line == tokens.line);
+    FUZZ_CHECK(some.texts.size() == qsizetype(wanted.size()) - 1);
+    for (auto it = some.texts.cbegin(); it != some.texts.cend(); ++it)
+        FUZZ_CHECK(wanted.contains(it.key()) && tokens.texts.value(it.key()) == it.value());
 }
 
 void checkContentFolders(const QByteArray &bytes)
@@ -121,6 +152,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(reading.complete == (reading.fault == KeyValueFault::None));
     FUZZ_CHECK(reading.complete == (reading.faultLine == 0));
     FUZZ_CHECK(reading.faultLine <= text.count(u'\n') + 1);
+
+    const KeyValueFilter keep
+            = [](int level, QStringView key) { return (level + key.size()) % 2 == 0; };
+    const KeyValueReading filtered = parseKeyValues(text, keep);
+    FUZZ_CHECK(filtered.complete == reading.complete && filtered.fault == reading.fault
+               && filtered.faultLine == reading.faultLine);
+    FUZZ_CHECK(filteredAlike(filtered.keys, reading.keys, 0, keep));
 
     const KeyValueReading again = parseKeyValues(written(reading.keys));
     FUZZ_CHECK(again.complete);
