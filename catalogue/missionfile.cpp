@@ -261,12 +261,8 @@ TextTokens readTokens(const QByteArray &bytes, const QSet<QString> *wanted)
     QStringDecoder decoder(QStringDecoder::Utf16LE);
     const QString text = decoder(QByteArrayView(bytes).sliced(2));
     // Only the wanted tokens are kept: the game's texts hold thousands.
-    QString folded;
-    const auto keep = [wanted, &folded](int depth, QStringView key) {
-        if (depth != 2)
-            return true;
-        folded = foldedTokenName(key);
-        return wanted->contains(folded);
+    const auto keep = [wanted](int depth, QStringView key) {
+        return depth != 2 || wanted->contains(foldedTokenName(key));
     };
     const KeyValueReading reading = parseKeyValues(text, wanted ? KeyValueFilter(keep) : nullptr);
     if (!reading.complete) {

@@ -160,11 +160,11 @@ struct TextTokens
 
 TextTokens readTextTokens(const QByteArray &bytes);
 
-// A token's name as TextTokens keys it: case-folded.
-QString foldedTokenName(QStringView name);
-
 // The same, keeping only the tokens named in `wanted` (case-folded names).
 TextTokens readTextTokens(const QByteArray &bytes, const QSet<QString> &wanted);
+
+// A token's name as TextTokens keys it: case-folded.
+QString foldedTokenName(QStringView name);
 
 // The title a campaign is shown by: its DisplayTitle, a #token looked up in
 // `tokens`; the Name when there is no title or its token is not found.
