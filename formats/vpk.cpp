@@ -104,38 +104,49 @@ struct EntryFields
     QByteArrayView preload;
 };
 
-// Reads a pack's tree. The game's own pack has 60,000 names: the reader's
-// steps are inline, their faults told by cold functions apart.
+// Reads a pack's tree through a window that moves along it. The game's own
+// tree has 60,000 names and several MiB: read whole, its fresh memory took
+// most of its reading time (3 ms of 3.4 ms for 3.9 MB, page by page), where
+// a window of vpkTreeWindow bytes stays the same memory. A string or preload
+// larger than the window widens it. The reader's steps are inline, their
+// faults told by cold functions apart.
 class TreeReader
 {
 public:
-    TreeReader(QByteArrayView tree, qint64 base)
-        : tree(tree)
+    TreeReader(QFile &file, qint64 base, qint64 size, qsizetype window)
+        : file(file)
         , base(base)
+        , size(size)
+        , buffer(qsizetype(qMin<qint64>(size, qMax<qsizetype>(window, 1))), Qt::Uninitialized)
     { }
-    // The next string, without its NUL; false, with `error` set, when the
-    // tree ends before its NUL.
+    // The next string, without its NUL, valid until the next step; false,
+    // with `error` set, when the tree ends before its NUL.
     bool string(QByteArrayView &text)
     {
-        // memchr: QByteArrayView's search costs several times the scan
-        // itself on names this short.
-        const auto *nul = at == tree.size()
-                ? nullptr
-                : static_cast<const char *>(std::memchr(tree.data() + at, 0, tree.size() - at));
-        if (!nul)
-            return unterminated();
-        const qsizetype end = nul - tree.data();
-        text = tree.sliced(at, end - at);
-        at = end + 1;
-        return true;
+        for (qsizetype searched = at;;) {
+            // memchr: QByteArrayView's search costs several times the scan
+            // itself on names this short.
+            const auto *nul = static_cast<const char *>(
+                    std::memchr(buffer.constData() + searched, 0, size_t(filled - searched)));
+            if (nul) {
+                const qsizetype end = nul - buffer.constData();
+                text = QByteArrayView(buffer.constData() + at, end - at);
+                at = end + 1;
+                return true;
+            }
+            searched = filled - at;
+            if (!available(searched + 1))
+                return unterminated();
+            searched += at;
+        }
     }
-    // The next entry's fields and preload bytes; false, with `error` set,
-    // when they are cut off or do not end in 0xFFFF.
+    // The next entry's fields and preload bytes, valid until the next step;
+    // false, with `error` set, when they are cut off or do not end in 0xFFFF.
     bool entry(EntryFields &entry)
     {
-        if (tree.size() - at < entryFieldsSize)
+        if (!available(entryFieldsSize))
             return entryCutOff();
-        const char *fields = tree.data() + at;
+        const char *fields = buffer.constData() + at;
         entry.crc = le32(fields);
         const quint16 preloadSize = le16(fields + 4);
         entry.archiveIndex = le16(fields + 6);
@@ -146,46 +157,91 @@ public:
         if (terminator != 0xFFFF)
             return badTerminator(terminator);
         at += 2;
-        if (tree.size() - at < preloadSize)
+        if (!available(preloadSize))
             return preloadPastTree(preloadSize);
-        entry.preload = tree.sliced(at, preloadSize);
+        entry.preload = QByteArrayView(buffer.constData() + at, preloadSize);
         at += preloadSize;
         return true;
     }
-    qint64 fileOffset() const { return base + at; }
+    qint64 fileOffset() const { return base + passed + at; }
     VpkError error;
 
 private:
+    // Whether `count` bytes from `at` are in the window, read on when they
+    // are not; false when the tree ends first or a read fails (`error` set).
+    bool available(qsizetype count) { return filled - at >= count || moveOn(count); }
+    bool moveOn(qsizetype count);
     Q_DECL_COLD_FUNCTION bool unterminated();
     Q_DECL_COLD_FUNCTION bool entryCutOff();
     Q_DECL_COLD_FUNCTION bool badTerminator(quint16 terminator);
     Q_DECL_COLD_FUNCTION bool preloadPastTree(quint16 preloadSize);
-    QByteArrayView tree;
+    Q_DECL_COLD_FUNCTION bool readFailed();
+    QFile &file; // read on from the window's end
     qint64 base; // the tree's offset in the file
-    qsizetype at = 0;
+    qint64 size; // the tree's size
+    QByteArray buffer; // the window: tree bytes from `passed` on
+    qint64 passed = 0; // tree bytes before the window
+    qsizetype filled = 0; // bytes of the window read
+    qsizetype at = 0; // the next byte, in the window
 };
+
+bool TreeReader::moveOn(qsizetype count)
+{
+    // The bytes not yet taken move to the window's start.
+    std::memmove(buffer.data(), buffer.constData() + at, size_t(filled - at));
+    passed += at;
+    filled -= at;
+    at = 0;
+    const qint64 left = size - passed;
+    if (count > left)
+        return false;
+    if (count > buffer.size())
+        buffer.resize(
+                qsizetype(qMin<qint64>(left, qMax<qint64>(count, 2 * qint64(buffer.size())))));
+    while (filled < count) {
+        const qint64 got = file.read(buffer.data() + filled,
+                                     qMin<qint64>(buffer.size() - filled, left - filled));
+        if (got <= 0)
+            return readFailed();
+        filled += qsizetype(got);
+    }
+    return true;
+}
+
+bool TreeReader::readFailed()
+{
+    // The file shrank since its size was taken, or a read failed.
+    const qint64 end = base + passed + filled;
+    error = VpkError {VpkFault::CutOff, end,
+                      QStringLiteral("the tree is cut off at byte %1").arg(end)};
+    return false;
+}
 
 bool TreeReader::unterminated()
 {
+    if (error.fault != VpkFault::None)
+        return false;
     error = VpkError {VpkFault::Unterminated, fileOffset(),
-                      at == tree.size()
+                      fileOffset() == base + size
                               ? QStringLiteral("the tree ends at byte %1, before the empty "
                                                "name that ends a level")
                                         .arg(fileOffset())
                               : QStringLiteral("the name at byte %1 has no terminating NUL "
                                                "before the tree's end at byte %2")
                                         .arg(fileOffset())
-                                        .arg(base + tree.size())};
+                                        .arg(base + size)};
     return false;
 }
 
 bool TreeReader::entryCutOff()
 {
+    if (error.fault != VpkFault::None)
+        return false;
     error = VpkError {VpkFault::EntryCutOff, fileOffset(),
                       QStringLiteral("the entry at byte %1 is cut off by the tree's end at "
                                      "byte %2")
                               .arg(fileOffset())
-                              .arg(base + tree.size())};
+                              .arg(base + size)};
     return false;
 }
 
@@ -200,12 +256,14 @@ bool TreeReader::badTerminator(quint16 terminator)
 
 bool TreeReader::preloadPastTree(quint16 preloadSize)
 {
+    if (error.fault != VpkFault::None)
+        return false;
     error = VpkError {VpkFault::PreloadPastTree, fileOffset(),
                       QStringLiteral("the %1 preload bytes at byte %2 run past the tree's end at "
                                      "byte %3")
                               .arg(preloadSize)
                               .arg(fileOffset())
-                              .arg(base + tree.size())};
+                              .arg(base + size)};
     return false;
 }
 
@@ -246,46 +304,54 @@ size_t foldedHash(const QString &path, QByteArrayView bytes, QByteArray &buffer)
     return qHashBits(buffer.constData(), size_t(buffer.size()), QHashSeed::globalSeed());
 }
 
-// Reads the tree into `directory`; an error when it is malformed.
-VpkError readTree(QByteArrayView tree, qint64 base, const QStringList &folders,
-                  VpkDirectory &directory)
+// Reads the tree, `size` bytes at `base` of `file`, into `directory`; an
+// error when it is malformed or cannot be read.
+VpkError readTree(QFile &file, qint64 base, qint64 size, qsizetype window,
+                  const QStringList &folders, VpkDirectory &directory)
 {
-    TreeReader reader(tree, base);
+    TreeReader reader(file, base, size, window);
     // The entry kept first for each hash of a case-folded path: a name listed
     // again finds its first one there (or, where two paths share a hash,
     // among all). Unlike a set of folded copies, it costs no string a path.
     QHash<size_t, qsizetype> keptByHash;
     QList<VpkEntry> &entries = directory.entries;
-    QByteArray path, buffer;
-    QByteArrayView extension, folder, name;
+    // The reader's strings last until its next step: the extension and the
+    // folder, kept over many steps, are copied.
+    QByteArray extension, folder, path, buffer;
+    QByteArrayView text;
     for (;;) {
-        if (!reader.string(extension))
+        if (!reader.string(text))
             return reader.error;
-        if (extension.isEmpty())
+        if (text.isEmpty())
             return {};
+        extension = part(text).toByteArray();
         for (;;) {
-            if (!reader.string(folder))
+            if (!reader.string(text))
                 return reader.error;
-            if (folder.isEmpty())
+            if (text.isEmpty())
                 break;
-            const bool kept = keptFolder(folders, part(folder));
+            const bool kept = keptFolder(folders, part(text));
+            if (kept)
+                folder = part(text).toByteArray();
             for (;;) {
-                if (!reader.string(name))
+                if (!reader.string(text))
                     return reader.error;
-                if (name.isEmpty())
+                if (text.isEmpty())
                     break;
+                if (kept) {
+                    path.truncate(0);
+                    if (!folder.isEmpty())
+                        path.append(folder).append('/');
+                    path.append(part(text));
+                    if (!extension.isEmpty())
+                        path.append('.').append(extension);
+                }
                 EntryFields fields;
                 if (!reader.entry(fields))
                     return reader.error;
                 if (!kept)
                     continue;
                 VpkEntry entry;
-                path.truncate(0);
-                if (!part(folder).isEmpty())
-                    path.append(folder).append('/');
-                path.append(part(name));
-                if (!part(extension).isEmpty())
-                    path.append('.').append(extension);
                 entry.path = safeBytes(path) ? decodedName(path) : QString();
                 if (entry.path.isNull()) {
                     ++directory.unsafeNames;
@@ -318,6 +384,12 @@ VpkError readTree(QByteArrayView tree, qint64 base, const QStringList &folders,
 } // namespace
 
 VpkReadResult readVpkDirectory(const QString &packPath, const QStringList &folders)
+{
+    return readVpkDirectory(packPath, folders, vpkTreeWindow);
+}
+
+VpkReadResult readVpkDirectory(const QString &packPath, const QStringList &folders,
+                               qsizetype window)
 {
     VpkReadResult result;
     QFile file;
@@ -359,16 +431,10 @@ VpkReadResult readVpkDirectory(const QString &packPath, const QStringList &folde
     if (!file.seek(headerSize))
         return fail(VpkFault::Unreadable, headerSize,
                     QStringLiteral("cannot be read: %1").arg(file.errorString()));
-    const QByteArray tree = file.read(treeSize);
-    if (tree.size() != qsizetype(treeSize)) {
-        // The file shrank since its size was taken, or a read failed.
-        return fail(VpkFault::CutOff, headerSize + tree.size(),
-                    QStringLiteral("the tree is cut off at byte %1").arg(headerSize + tree.size()));
-    }
     VpkDirectory directory;
     directory.version = int(version);
     directory.dataStart = treeEnd;
-    const VpkError error = readTree(tree, headerSize, folders, directory);
+    const VpkError error = readTree(file, headerSize, treeSize, window, folders, directory);
     if (error.fault != VpkFault::None)
         return fail(error.fault, error.offset, error.reason);
     result.directory = std::move(directory);

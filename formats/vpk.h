@@ -37,6 +37,10 @@ inline constexpr quint16 vpkOwnData = 0x7FFF;
 // nothing: it is rejected unread.
 inline constexpr qint64 vpkTreeBound = qint64(64) << 20;
 
+// The bytes of a tree read at a time: a few pages, reused along the game's
+// own tree (an add-on's fits in one read).
+inline constexpr qsizetype vpkTreeWindow = 64 << 10;
+
 struct VpkEntry
 {
     QString path; // as stored, '/' separated: "missions/foo.txt", "addoninfo.txt"
@@ -45,6 +49,12 @@ struct VpkEntry
     quint16 archiveIndex = vpkOwnData;
     quint32 offset = 0; // of the rest, in its archive (or after the tree)
     quint32 length = 0; // of the rest
+
+    friend bool operator==(const VpkEntry &a, const VpkEntry &b)
+    {
+        return a.path == b.path && a.crc == b.crc && a.preload == b.preload
+                && a.archiveIndex == b.archiveIndex && a.offset == b.offset && a.length == b.length;
+    }
 };
 
 // What went wrong, in the order a reading meets it.
@@ -70,6 +80,11 @@ struct VpkError
     VpkFault fault = VpkFault::None;
     qint64 offset = -1; // the byte of the file at fault where it went wrong; -1: none
     QString reason; // what went wrong, in English, naming the file at fault
+
+    friend bool operator==(const VpkError &a, const VpkError &b)
+    {
+        return a.fault == b.fault && a.offset == b.offset && a.reason == b.reason;
+    }
 };
 
 struct VpkDirectory
@@ -81,6 +96,12 @@ struct VpkDirectory
     QList<VpkEntry> entries;
     int unsafeNames = 0;
     int repeatedNames = 0;
+
+    friend bool operator==(const VpkDirectory &a, const VpkDirectory &b)
+    {
+        return a.version == b.version && a.dataStart == b.dataStart && a.entries == b.entries
+                && a.unsafeNames == b.unsafeNames && a.repeatedNames == b.repeatedNames;
+    }
 };
 
 struct VpkReadResult
@@ -88,6 +109,11 @@ struct VpkReadResult
     VpkDirectory directory; // empty unless ok()
     VpkError error;
     bool ok() const { return error.fault == VpkFault::None; }
+
+    friend bool operator==(const VpkReadResult &a, const VpkReadResult &b)
+    {
+        return a.directory == b.directory && a.error == b.error;
+    }
 };
 
 struct VpkFileResult
@@ -98,13 +124,17 @@ struct VpkFileResult
 };
 
 // Reads the header and the tree of the pack at `packPath` (opened with
-// openRegularFile: a FIFO or a device is never read), the tree in one read of
-// at most vpkTreeBound bytes. With `folders`, only the entries directly in
+// openRegularFile: a FIFO or a device is never read), the tree, of at most
+// vpkTreeBound bytes, in reads of vpkTreeWindow bytes. With `folders`, only the entries directly in
 // one of them (letter case ignored; "" is the root) are kept; the whole tree
 // is still checked. A name is not safe, and its entry left out, when it holds
 // a control character, a backslash or a colon (a drive letter), an empty,
 // "." or ".." segment (a rooted path too), or is not UTF-8.
 VpkReadResult readVpkDirectory(const QString &packPath, const QStringList &folders = {});
+// The same through a window of `window` bytes (at least one), for the tests
+// of a tree that crosses windows.
+VpkReadResult readVpkDirectory(const QString &packPath, const QStringList &folders,
+                               qsizetype window);
 
 // The entry of `directory` whose path is `path`, letter case ignored as on
 // the game's Windows; null when none is.

@@ -11,9 +11,16 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 constexpr qint64 anyLength = qint64(1) << 40;
+
+// Windows of a tree's reading smaller than any string or entry, and than
+// an entry's fields.
+constexpr qsizetype smallWindows[] = {1, 5, 17};
 
 QByteArray le16(quint16 value)
 {
@@ -90,6 +97,17 @@ QList<VpkPackFile> mixedFiles()
     return {{"missions/ridge.txt", "\"mission\" { \"Name\" \"Ridge\" }", 9},
             {"maps/ridge01.bsp", bytesFrom(300, 1)},
             {"resource/ridge.res", "", 0}};
+}
+
+// Whether reading `path` through windows so small that every string and
+// entry of its tree crosses one gives `reading`, its reading through the
+// usual window.
+bool sameThroughSmallWindows(const QString &path, const VpkReadResult &reading,
+                             const QStringList &folders = {})
+{
+    return std::all_of(std::begin(smallWindows), std::end(smallWindows), [&](qsizetype window) {
+        return readVpkDirectory(path, folders, window) == reading;
+    });
 }
 
 } // namespace
@@ -178,6 +196,16 @@ void VpkTest::addGoodPacks()
                              .arg(extensions.at(i % extensions.size())),
                      bytesFrom(i % 37, i), i % 5 == 0 ? (i % 37) / 2 : 0});
     QTest::newRow("500 files") << many << 1 << false;
+
+    // A tree of several windows, with a preload as large as its 16 bits
+    // allow and a name longer than a window.
+    QList<VpkPackFile> wide;
+    for (int i = 0; i < 3000; ++i)
+        wide.append({QStringLiteral("materials/wide_%1/texture_%2.vmt").arg(i % 40).arg(i),
+                     bytesFrom(60, i), 40});
+    wide.append({"maps/largest.bsp", bytesFrom(70000, 1), 65535});
+    wide.append({QStringLiteral("maps/%1.bsp").arg(QString(vpkTreeWindow + 100, u'n')), "long", 2});
+    QTest::newRow("tree wider than a window") << wide << 2 << false;
 }
 
 void VpkTest::readsGoodPacks_data()
@@ -196,6 +224,7 @@ void VpkTest::readsGoodPacks()
 
     const VpkReadResult reading = readVpkDirectory(path);
     QVERIFY2(reading.ok(), qPrintable(reading.error.reason));
+    QVERIFY(sameThroughSmallWindows(path, reading));
     const VpkDirectory &directory = reading.directory;
     QCOMPARE(directory.version, version);
     const qint64 headerSize = version == 1 ? 12 : 28;
@@ -286,6 +315,7 @@ void VpkTest::rejectsBadPacks()
     QCOMPARE(reading.error.offset, offset);
     QVERIFY(reading.error.reason.startsWith(QStringLiteral("bad.vpk: ")));
     QVERIFY(reading.directory.entries.isEmpty());
+    QVERIFY(sameThroughSmallWindows(path, reading));
 }
 
 void VpkTest::packCutAtEveryByte_data()
@@ -356,6 +386,7 @@ void VpkTest::treeCutAtEveryByte()
                  where.constData());
         QVERIFY2(reading.error.offset >= headerSize && reading.error.offset <= headerSize + cut,
                  where.constData());
+        QVERIFY2(sameThroughSmallWindows(path, reading), where.constData());
     }
 }
 
@@ -456,7 +487,10 @@ void VpkTest::keepsOnlyTheFoldersAsked()
 
     const auto kept = [&](const QStringList &folders) {
         QStringList paths;
-        for (const VpkEntry &entry : readVpkDirectory(path, folders).directory.entries)
+        const VpkReadResult reading = readVpkDirectory(path, folders);
+        if (!sameThroughSmallWindows(path, reading, folders))
+            paths << QStringLiteral("(another reading through small windows)");
+        for (const VpkEntry &entry : reading.directory.entries)
             paths << entry.path;
         paths.sort();
         return paths;
@@ -637,8 +671,8 @@ void VpkTest::packThatIsNotAFile()
     QVERIFY(reading.error.reason.startsWith(QStringLiteral("addon.vpk: ")));
 }
 
-// Reading the sparse giants of sparseGiants, 64 MiB of them read. Slowest
-// seen: 0.42 s, under Wine.
+// Reading the sparse giants of sparseGiants. Slowest seen: 0.42 s, under
+// Wine, when a tree of 64 MiB was read whole.
 constexpr TimeBound sparseGiantsBound {"vpk: sparse giants", 10000};
 // Reading sixtyThousandEntries' tree, whole or one folder. Slowest seen:
 // 1.2 s in the debug build, 2.7 s under the sanitizers.

@@ -2,10 +2,11 @@
 // Fuzzes the pack reader. The input is a pack, written as pak_dir.vpk and,
 // the same bytes, as its first archive pak_000.vpk, in a folder in memory
 // where one is. Beyond crashes, hangs and sanitizer faults it checks that a
-// failure says where, within the file; that every entry kept has a safe name,
-// listed once, letter case ignored; that the entries of one folder asked for
-// are among all; and that every file read keeps its bound and is the bytes
-// its entry names: the preload bytes, then the input's bytes at its offset.
+// failure says where, within the file; that a reading through a small window
+// is the same; that every entry kept has a safe name, listed once, letter
+// case ignored; that the entries of one folder asked for are among all; and
+// that every file read keeps its bound and is the bytes its entry names: the
+// preload bytes, then the input's bytes at its offset.
 #include "formats/vpk.h"
 #include "fuzzcheck.h"
 
@@ -59,6 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     write(folder().filePath(QStringLiteral("pak_000.vpk")), input);
 
     const VpkReadResult reading = readVpkDirectory(pack);
+    // Through a window smaller than the tree, each string and entry may
+    // cross its end: the reading is the same.
+    FUZZ_CHECK(readVpkDirectory(pack, {}, qsizetype(1 + size % 23)) == reading);
     if (!reading.ok()) {
         FUZZ_CHECK(reading.directory.entries.isEmpty());
         FUZZ_CHECK(!reading.error.reason.isEmpty());
