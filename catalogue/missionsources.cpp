@@ -4,6 +4,7 @@
 #include "game/contentfolders.h"
 #include "io/regularfile.h"
 
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -18,6 +19,30 @@ namespace {
 
 const QString missionsFolder = QStringLiteral("missions");
 
+// Orders names with letter case ignored, code by code; the spelling decides
+// a tie.
+bool namedBefore(const QString &a, const QString &b)
+{
+    const int folded = a.compare(b, Qt::CaseInsensitive);
+    return folded != 0 ? folded < 0 : a < b;
+}
+
+// The names of `folder`'s entries of the kinds that `filters` lists (hidden
+// ones left out) that `wanted` accepts. QDir's name patterns would cost a
+// regular expression compiled for each listing, more than the listing
+// itself.
+QStringList entryNames(const QString &folder, QDir::Filters filters,
+                       const std::function<bool(const QString &)> &wanted)
+{
+    QStringList names;
+    for (QDirIterator entries(folder, filters); entries.hasNext();) {
+        entries.next();
+        if (QString name = entries.fileName(); wanted(name))
+            names.append(std::move(name));
+    }
+    return names;
+}
+
 // The entry of `folder` named `name` with letter case ignored (the exact
 // spelling first), of the kinds that `filters` lists; empty when none is.
 QString entryIgnoringCase(const QString &folder, const QString &name, QDir::Filters filters)
@@ -27,11 +52,15 @@ QString entryIgnoringCase(const QString &folder, const QString &name, QDir::Filt
     const QFileInfo info(written);
     if (filters.testFlag(QDir::Dirs) ? info.isDir() : info.isFile())
         return written;
-    const QStringList names
-            = QDir(folder, name, QDir::Name | QDir::IgnoreCase, filters).entryList();
+    const QStringList names = entryNames(folder, filters, [&name](const QString &entry) {
+        return entry.compare(name, Qt::CaseInsensitive) == 0;
+    });
     if (names.isEmpty())
         return {};
-    return QDir::cleanPath(folder + u'/' + (names.contains(name) ? name : names.first()));
+    const QString &found = names.contains(name)
+            ? name
+            : *std::min_element(names.cbegin(), names.cend(), namedBefore);
+    return QDir::cleanPath(folder + u'/' + found);
 }
 
 // The folder `relative` ("a/b") below `base`, each name matched with letter
@@ -44,14 +73,6 @@ QString folderIgnoringCase(QString base, const QString &relative)
             return {};
     }
     return base;
-}
-
-// Orders names with letter case ignored, code by code; the spelling decides
-// a tie.
-bool namedBefore(const QString &a, const QString &b)
-{
-    const int folded = a.compare(b, Qt::CaseInsensitive);
-    return folded != 0 ? folded < 0 : a < b;
 }
 
 MissionRejection sizeRejection(qint64 size)
@@ -141,8 +162,9 @@ void readPack(MissionSource &source, PackEntries entries)
 void readMissionsFolder(MissionSource &source)
 {
     // Files and links to files only: a FIFO or a device is not even listed.
-    const QStringList names
-            = QDir(source.path, QStringLiteral("*.txt"), QDir::NoSort, QDir::Files).entryList();
+    const QStringList names = entryNames(source.path, QDir::Files, [](const QString &name) {
+        return name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive);
+    });
     QStringList paths;
     for (const QString &name : names)
         paths.append(missionsFolder + u'/' + name);
@@ -316,9 +338,9 @@ GameContent readGameContent(const QDir &gameDir, PackEntries entries)
     if (!content.addonsFolder.isEmpty()) {
         // Regular files and links to them: a FIFO or a device is not even
         // listed, and what is opened is checked again.
-        QStringList names
-                = QDir(content.addonsFolder, QStringLiteral("*.vpk"), QDir::NoSort, QDir::Files)
-                          .entryList();
+        QStringList names = entryNames(content.addonsFolder, QDir::Files, [](const QString &name) {
+            return name.endsWith(QLatin1String(".vpk"), Qt::CaseInsensitive);
+        });
         std::sort(names.begin(), names.end(), namedBefore);
         QStringList stems; // of the packs in parts, <stem>_dir.vpk, letter case folded
         for (const QString &name : std::as_const(names)) {
