@@ -2,6 +2,7 @@
 #include "missionfile.h"
 
 #include <QStringDecoder>
+#include <QSysInfo>
 
 #include <algorithm>
 #include <optional>
@@ -247,6 +248,21 @@ MissionReading readMission(const QByteArray &bytes)
 
 namespace {
 
+// Folds `name` as foldedTokenName does into `folded`, whose room is reused.
+void foldTokenName(QStringView name, QString &folded)
+{
+    // Token names are ASCII as a rule, and the English texts hold thousands:
+    // folding ASCII needs no look in the Unicode tables.
+    if (std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() >= 0x80; })) {
+        folded = name.toString().toCaseFolded();
+        return;
+    }
+    folded.resize(name.size());
+    std::transform(name.begin(), name.end(), folded.begin(), [](QChar c) {
+        return c >= u'A' && c <= u'Z' ? QChar(c.unicode() + (u'a' - u'A')) : c;
+    });
+}
+
 TextTokens readTokens(const QByteArray &bytes, const QSet<QString> *wanted)
 {
     TextTokens tokens;
@@ -258,11 +274,26 @@ TextTokens readTokens(const QByteArray &bytes, const QSet<QString> *wanted)
         tokens.problem = TextTokensProblem::NotUtf16;
         return tokens;
     }
-    QStringDecoder decoder(QStringDecoder::Utf16LE);
-    const QString text = decoder(QByteArrayView(bytes).sliced(2));
+    // Read in place where the bytes are UTF-16 as this machine holds it, of
+    // its order and aligned: Qt's decoder takes code units as they are too,
+    // at the cost of a copy of 300 KB.
+    const QByteArrayView utf16 = QByteArrayView(bytes).sliced(2);
+    QString decoded;
+    QStringView text;
+    if (QSysInfo::ByteOrder == QSysInfo::LittleEndian
+        && quintptr(utf16.data()) % alignof(char16_t) == 0) {
+        text = QStringView(reinterpret_cast<const char16_t *>(utf16.data()), utf16.size() / 2);
+    } else {
+        decoded = QStringDecoder(QStringDecoder::Utf16LE)(utf16);
+        text = decoded;
+    }
     // Only the wanted tokens are kept: the game's texts hold thousands.
-    const auto keep = [wanted](int depth, QStringView key) {
-        return depth != 2 || wanted->contains(foldedTokenName(key));
+    QString folded;
+    const auto keep = [wanted, &folded](int depth, QStringView key) {
+        if (depth != 2)
+            return true;
+        foldTokenName(key, folded);
+        return wanted->contains(folded);
     };
     const KeyValueReading reading = parseKeyValues(text, wanted ? KeyValueFilter(keep) : nullptr);
     if (!reading.complete) {
@@ -291,14 +322,8 @@ TextTokens readTokens(const QByteArray &bytes, const QSet<QString> *wanted)
 
 QString foldedTokenName(QStringView name)
 {
-    // Token names are ASCII as a rule, and the English texts hold thousands:
-    // folding ASCII needs no look in the Unicode tables.
-    if (std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() >= 0x80; }))
-        return name.toString().toCaseFolded();
-    QString folded(name.size(), Qt::Uninitialized);
-    std::transform(name.begin(), name.end(), folded.begin(), [](QChar c) {
-        return c >= u'A' && c <= u'Z' ? QChar(c.unicode() + (u'a' - u'A')) : c;
-    });
+    QString folded;
+    foldTokenName(name, folded);
     return folded;
 }
 

@@ -824,6 +824,16 @@ void MissionFileTest::textTokens()
     QCOMPARE(read, texts);
     if (problem != TextTokensProblem::SizeLimit)
         compareWithIndependentReader(bytes);
+
+    // Bytes one off the alignment of UTF-16, which cannot be read in place,
+    // read the same.
+    const QByteArray shifted = ' ' + bytes;
+    const QByteArray offAlignment = QByteArray::fromRawData(shifted.constData() + 1, bytes.size());
+    QVERIFY(quintptr(offAlignment.constData()) % 2 == 1);
+    const TextTokens copied = readTextTokens(offAlignment);
+    QCOMPARE(copied.problem, tokens.problem);
+    QCOMPARE(copied.line, tokens.line);
+    QCOMPARE(copied.texts, tokens.texts);
 }
 
 void MissionFileTest::searchPaths_data()
