@@ -15,7 +15,11 @@ FileReading readRegularFile(const QString &path, qint64 limit)
         reading.tooLarge = true;
         return reading;
     }
-    reading.bytes = file.read(limit + 1);
+    // As many bytes as the file had when opened and one more, which tells a
+    // file that grew since: a read of the limit would take room for it all.
+    reading.bytes = file.read(reading.size + 1);
+    if (reading.bytes.size() > reading.size)
+        reading.bytes += file.read(limit + 1 - reading.bytes.size());
     if (reading.bytes.size() > limit) {
         reading.tooLarge = true;
         reading.bytes.clear();

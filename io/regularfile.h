@@ -35,9 +35,9 @@ struct FileReading
     qint64 size = 0; // the file's size when it was opened
 };
 
-// Reads the regular file at `path` when it holds at most `limit` bytes, in
-// one read of at most `limit` + 1 bytes: a file that grows while it is read
-// costs no more than that.
+// Reads the regular file at `path` when it holds at most `limit` bytes, at
+// most `limit` + 1 of them: a file that grows while it is read costs no more
+// than that.
 FileReading readRegularFile(const QString &path, qint64 limit);
 
 #endif

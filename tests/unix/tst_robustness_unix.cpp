@@ -150,6 +150,7 @@ private slots:
     void replacedAfterTheCheck();
     void replacedWhileLoading();
     void hugeFilesCostNoMemory();
+    void fileLongerThanItsSize();
     void unreadableLauncherFile();
     void leavesTheGameFolderAsItWas();
 };
@@ -358,6 +359,25 @@ void RobustnessUnixTest::hugeFilesCostNoMemory()
     QVERIFY(plainPeak > 0 && hugePeak > 0);
     QVERIFY2(hugePeak - plainPeak < 16 * 1024,
              qPrintable(QStringLiteral("%1 KiB against %2 KiB").arg(hugePeak).arg(plainPeak)));
+}
+
+// A file that holds more than its size said when it was opened, as one that
+// grows while it is read (here one of /proc's, whose size is 0), is read up
+// to the limit all the same.
+void RobustnessUnixTest::fileLongerThanItsSize()
+{
+    const QString status = QStringLiteral("/proc/self/status");
+    const FileReading whole = readRegularFile(status, 1 << 20);
+    QCOMPARE(whole.opening.kind, FileOpening::Opened);
+    QCOMPARE(whole.size, 0);
+    QVERIFY(!whole.tooLarge);
+    QVERIFY2(whole.bytes.startsWith("Name:") && whole.bytes.contains("\nPid:")
+                     && whole.bytes.endsWith('\n'),
+             whole.bytes.constData());
+
+    const FileReading limited = readRegularFile(status, 10);
+    QVERIFY(limited.tooLarge);
+    QVERIFY(limited.bytes.isEmpty());
 }
 
 void RobustnessUnixTest::unreadableLauncherFile()
