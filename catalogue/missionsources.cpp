@@ -131,10 +131,11 @@ void readPack(MissionSource &source, PackEntries entries)
         if (source.kind == MissionSourceKind::GamePack)
             folders.append(QStringLiteral("resource"));
     }
-    source.pack = readVpkDirectory(source.path, folders);
+    VpkPack pack(source.path, folders);
+    source.pack = pack.reading();
     if (!source.pack.ok())
         return;
-    const VpkDirectory &directory = source.pack.directory;
+    const VpkDirectory &directory = pack.reading().directory;
     QList<const VpkEntry *> missions;
     QStringList paths;
     for (const VpkEntry &entry : directory.entries) {
@@ -147,7 +148,7 @@ void readPack(MissionSource &source, PackEntries entries)
         const VpkEntry &entry = *missions.at(index);
         MissionFileReading file;
         file.path = entry.path;
-        const VpkFileResult bytes = readVpkFile(source.path, directory, entry, missionSizeLimit);
+        const VpkFileResult bytes = pack.readFile(entry, missionSizeLimit);
         if (bytes.ok())
             file.reading = readMission(bytes.bytes);
         else if (bytes.error.fault == VpkFault::TooLarge)

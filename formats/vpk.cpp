@@ -383,16 +383,14 @@ VpkError readTree(QFile &file, qint64 base, qint64 size, qsizetype window,
 
 } // namespace
 
-VpkReadResult readVpkDirectory(const QString &packPath, const QStringList &folders)
-{
-    return readVpkDirectory(packPath, folders, vpkTreeWindow);
-}
+namespace {
 
-VpkReadResult readVpkDirectory(const QString &packPath, const QStringList &folders,
-                               qsizetype window)
+// Opens the pack at `packPath` into `file` and reads its directory, leaving
+// the file open for its data.
+VpkReadResult readDirectory(QFile &file, const QString &packPath, const QStringList &folders,
+                            qsizetype window)
 {
     VpkReadResult result;
-    QFile file;
     result.error = openFault(file, packPath);
     if (!result.ok())
         return result;
@@ -441,6 +439,8 @@ VpkReadResult readVpkDirectory(const QString &packPath, const QStringList &folde
     return result;
 }
 
+} // namespace
+
 const VpkEntry *findVpkEntry(const VpkDirectory &directory, QStringView path)
 {
     for (const VpkEntry &entry : directory.entries) {
@@ -460,8 +460,12 @@ QString vpkArchivePath(const QString &packPath, quint16 index)
             + QStringLiteral("%1").arg(index, 3, 10, QLatin1Char('0')) + packPath.last(4);
 }
 
-VpkFileResult readVpkFile(const QString &packPath, const VpkDirectory &directory,
-                          const VpkEntry &entry, qint64 maxBytes)
+namespace {
+
+// Reads `entry`'s bytes as readVpkFile does; from `pack`, when given, where
+// its data lies in the pack itself.
+VpkFileResult readFile(QFile *pack, const QString &packPath, const VpkDirectory &directory,
+                       const VpkEntry &entry, qint64 maxBytes)
 {
     VpkFileResult result;
     const qint64 total = entry.preload.size() + qint64(entry.length);
@@ -488,12 +492,15 @@ VpkFileResult readVpkFile(const QString &packPath, const VpkDirectory &directory
                                          .arg(QFileInfo(packPath).fileName())};
         return result;
     }
-    QFile file;
-    result.error = openFault(file, dataPath);
-    if (!result.ok()) {
-        result.error.reason.prepend(entry.path + QStringLiteral(": "));
-        return result;
+    QFile archive;
+    if (!ownData || !pack) {
+        result.error = openFault(archive, dataPath);
+        if (!result.ok()) {
+            result.error.reason.prepend(entry.path + QStringLiteral(": "));
+            return result;
+        }
     }
+    QFile &file = ownData && pack ? *pack : archive;
     const QString name = QFileInfo(dataPath).fileName();
     const qint64 start = (ownData ? directory.dataStart : 0) + qint64(entry.offset);
     const qint64 size = file.size();
@@ -524,4 +531,34 @@ VpkFileResult readVpkFile(const QString &packPath, const VpkDirectory &directory
     }
     result.bytes = entry.preload + data;
     return result;
+}
+
+} // namespace
+
+VpkReadResult readVpkDirectory(const QString &packPath, const QStringList &folders)
+{
+    return readVpkDirectory(packPath, folders, vpkTreeWindow);
+}
+
+VpkReadResult readVpkDirectory(const QString &packPath, const QStringList &folders,
+                               qsizetype window)
+{
+    QFile file;
+    return readDirectory(file, packPath, folders, window);
+}
+
+VpkFileResult readVpkFile(const QString &packPath, const VpkDirectory &directory,
+                          const VpkEntry &entry, qint64 maxBytes)
+{
+    return readFile(nullptr, packPath, directory, entry, maxBytes);
+}
+
+VpkPack::VpkPack(const QString &packPath, const QStringList &folders)
+    : path(packPath)
+    , result(readDirectory(file, packPath, folders, vpkTreeWindow))
+{ }
+
+VpkFileResult VpkPack::readFile(const VpkEntry &entry, qint64 maxBytes)
+{
+    return ::readFile(result.ok() ? &file : nullptr, path, result.directory, entry, maxBytes);
 }

@@ -22,6 +22,7 @@
 // tree. An add-on is one such file, `name.vpk`, with every index 0x7FFF.
 
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -152,5 +153,24 @@ QString vpkArchivePath(const QString &packPath, quint16 index);
 // regular file fails this file only.
 VpkFileResult readVpkFile(const QString &packPath, const VpkDirectory &directory,
                           const VpkEntry &entry, qint64 maxBytes);
+
+// A pack opened once for its directory and the files read next: the data
+// that a pack holds itself (all of an add-on's) is read without opening it
+// again, which costs more than the reading. The file stays open while this
+// lives.
+class VpkPack
+{
+public:
+    // Reads the directory as readVpkDirectory does.
+    explicit VpkPack(const QString &packPath, const QStringList &folders = {});
+    const VpkReadResult &reading() const { return result; }
+    // Reads an entry of reading() as readVpkFile does.
+    VpkFileResult readFile(const VpkEntry &entry, qint64 maxBytes);
+
+private:
+    QString path;
+    QFile file;
+    VpkReadResult result;
+};
 
 #endif

@@ -247,6 +247,15 @@ void VpkTest::readsGoodPacks()
         QVERIFY2(read.ok(), qPrintable(read.error.reason));
         QCOMPARE(read.bytes, file.bytes);
     }
+
+    // The same from a pack kept open.
+    VpkPack open(path);
+    QVERIFY(open.reading() == reading);
+    for (const VpkEntry &entry : open.reading().directory.entries) {
+        const VpkFileResult read = open.readFile(entry, anyLength);
+        QVERIFY2(read.ok(), qPrintable(read.error.reason));
+        QCOMPARE(read.bytes, readVpkFile(path, directory, entry, anyLength).bytes);
+    }
 }
 
 void VpkTest::rejectsBadPacks_data()
@@ -611,6 +620,11 @@ void VpkTest::dataOutsideItsFile()
     QCOMPARE(read.error.fault, VpkFault::OutsideFile);
     QCOMPARE(read.error.offset, (archive < 0 ? reading.directory.dataStart : 0) + qint64(offset));
     QVERIFY(read.bytes.isEmpty());
+    VpkPack open(path);
+    const VpkFileResult fromOpen
+            = open.readFile(*findVpkEntry(open.reading().directory, u"missions/b.txt"), anyLength);
+    QCOMPARE(fromOpen.error, read.error);
+    QVERIFY(fromOpen.bytes.isEmpty());
     const VpkFileResult first = readVpkFile(path, reading.directory,
                                             *findVpkEntry(reading.directory, u"missions/a.txt"), 5);
     QCOMPARE(first.bytes, QByteArray("first"));

@@ -2,11 +2,12 @@
 // Fuzzes the pack reader. The input is a pack, written as pak_dir.vpk and,
 // the same bytes, as its first archive pak_000.vpk, in a folder in memory
 // where one is. Beyond crashes, hangs and sanitizer faults it checks that a
-// failure says where, within the file; that a reading through a small window
-// is the same; that every entry kept has a safe name, listed once, letter
-// case ignored; that the entries of one folder asked for are among all; and
-// that every file read keeps its bound and is the bytes its entry names: the
-// preload bytes, then the input's bytes at its offset.
+// failure says where, within the file; that a reading through a small
+// window, and one of a pack kept open, is the same; that every entry kept
+// has a safe name, listed once, letter case ignored; that the entries of one
+// folder asked for are among all; and that every file read keeps its bound
+// and is the bytes its entry names: the preload bytes, then the input's
+// bytes at its offset.
 #include "formats/vpk.h"
 #include "fuzzcheck.h"
 
@@ -93,9 +94,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(findVpkEntry(directory, entry.path));
     }
 
+    VpkPack open(pack);
+    FUZZ_CHECK(open.reading() == reading);
     for (const VpkEntry &entry :
          directory.entries.first(qMin<qsizetype>(64, directory.entries.size()))) {
         const VpkFileResult file = readVpkFile(pack, directory, entry, maxBytes);
+        const VpkFileResult fromOpen = open.readFile(entry, maxBytes);
+        FUZZ_CHECK(fromOpen.bytes == file.bytes && fromOpen.error == file.error);
         if (!file.ok()) {
             FUZZ_CHECK(file.bytes.isEmpty() && !file.error.reason.isEmpty());
             FUZZ_CHECK(file.error.fault == VpkFault::TooLarge
