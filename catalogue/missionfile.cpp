@@ -283,6 +283,9 @@ TextTokens readTokens(const QByteArray &bytes, const QSet<QString> *wanted)
     if (QSysInfo::ByteOrder == QSysInfo::LittleEndian
         && quintptr(utf16.data()) % alignof(char16_t) == 0) {
         text = QStringView(reinterpret_cast<const char16_t *>(utf16.data()), utf16.size() / 2);
+        // The decoder drops a byte-order mark again at the start.
+        if (text.startsWith(u'\uFEFF'))
+            text = text.sliced(1);
     } else {
         decoded = QStringDecoder(QStringDecoder::Utf16LE)(utf16);
         text = decoded;

@@ -775,6 +775,8 @@ void MissionFileTest::textTokens_data()
                             "l4d360ui_chapter_docks=The Docks", "l4d360ui_chapter_pier=The Pier",
                             "l4d360ui_multi=First line\nSecond "
                             "line"});
+    QTest::newRow("a second byte-order mark") << QByteArray("\xff\xfe") + englishText(harborTokens)
+                                              << TextTokensProblem::None << 0 << harborTexts;
     QTest::newRow("a token twice: the later text")
             << englishText("\"A\" \"first\"\n\"a\" \"second\"\n") << TextTokensProblem::None << 0
             << QStringList("a=second");
