@@ -126,9 +126,10 @@ struct VpkFileResult
 
 // Reads the header and the tree of the pack at `packPath` (opened with
 // openRegularFile: a FIFO or a device is never read), the tree, of at most
-// vpkTreeBound bytes, in reads of vpkTreeWindow bytes. With `folders`, only the entries directly in
-// one of them (letter case ignored; "" is the root) are kept; the whole tree
-// is still checked. A name is not safe, and its entry left out, when it holds
+// vpkTreeBound bytes, vpkTreeWindow bytes at a time (more only for a name or
+// preload bytes larger than that). With `folders`, only the entries directly
+// in one of them (letter case ignored; "" is the root) are kept; the whole
+// tree is still checked. A name is not safe, and its entry left out, when it holds
 // a control character, a backslash or a colon (a drive letter), an empty,
 // "." or ".." segment (a rooted path too), or is not UTF-8.
 VpkReadResult readVpkDirectory(const QString &packPath, const QStringList &folders = {});
