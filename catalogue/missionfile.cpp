@@ -314,9 +314,8 @@ TextTokens readTokens(const QByteArray &bytes, const QSet<QString> *wanted)
     for (const KeyValue &token : block->block) {
         if (token.isBlock || token.key.startsWith(u"[english]", Qt::CaseInsensitive))
             continue;
-        QString name = foldedTokenName(token.key);
-        if (!wanted || wanted->contains(name))
-            tokens.texts.insert(std::move(name), token.value);
+        // The filter has left only the wanted tokens.
+        tokens.texts.insert(foldedTokenName(token.key), token.value);
     }
     return tokens;
 }

@@ -13,8 +13,7 @@ struct Token
     QStringView view;
     QString unescaped;
     bool escaped = false;
-    qsizetype start = 0;
-    int line = 0; // the line `start` is on
+    int line = 0; // the line the token starts on
     bool cutByEnd = false; // an unquoted token that the end of the text ended
     KeyValueFault fault = KeyValueFault::None; // why a token is broken
     // Views are made strings only for the keys kept, so that skipping a key
@@ -133,7 +132,6 @@ Token Reader::next()
 {
     skipSpaceAndComments();
     Token token;
-    token.start = at;
     token.line = line;
     if (at == text.size())
         return token;
