@@ -138,8 +138,10 @@ void decodePixels(QImage &image, quint32 format, const uchar *data)
         return fillPixels<4>(image, data,
                              [](const uchar *p) { return qRgba(p[3], p[2], p[1], p[0]); });
     case ARGB8888:
+        // Despite its name, the files hold G, B, A, R: how Valve's tools write
+        // it, and how VTFLib's and srctools' readers read it.
         return fillPixels<4>(image, data,
-                             [](const uchar *p) { return qRgba(p[1], p[2], p[3], p[0]); });
+                             [](const uchar *p) { return qRgba(p[3], p[0], p[1], p[2]); });
     case BGRA8888:
         return fillPixels<4>(image, data,
                              [](const uchar *p) { return qRgba(p[2], p[1], p[0], p[3]); });

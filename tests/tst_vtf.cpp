@@ -149,9 +149,11 @@ void VtfTest::uncompressedFormats_data()
     QTest::newRow("ABGR8888") << quint32(VtfFormat::ABGR8888)
                               << QByteArray("\x44\x33\x22\x11\x88\x77\x66\x55") << rgba << rgba2
                               << true;
-    QTest::newRow("ARGB8888") << quint32(VtfFormat::ARGB8888)
-                              << QByteArray("\x44\x11\x22\x33\x88\x55\x66\x77") << rgba << rgba2
-                              << true;
+    // Bytes G, B, A, R: VTFLib's conversion table gives ARGB8888 the channel
+    // positions R=3, G=0, B=1, A=2, and srctools reads it so too.
+    QTest::newRow("ARGB8888: stored as G, B, A, R")
+            << quint32(VtfFormat::ARGB8888) << QByteArray("\x22\x33\x44\x11\x66\x77\x88\x55")
+            << rgba << rgba2 << true;
     QTest::newRow("BGRA8888") << quint32(VtfFormat::BGRA8888)
                               << QByteArray("\x33\x22\x11\x44\x77\x66\x55\x88") << rgba << rgba2
                               << true;

@@ -179,7 +179,7 @@ QByteArray vtfPixels(const QImage &image, quint32 format)
                 put({a, b, g, r});
                 break;
             case VtfFormat::ARGB8888:
-                put({a, r, g, b});
+                put({g, b, a, r}); // the order of the files, not of the name
                 break;
             case VtfFormat::BGRA8888:
                 put({b, g, r, a});
