@@ -6,10 +6,16 @@
 
 // Indexed by CampaignMode.
 constexpr const char16_t *modeRowTexts[] = {u"Cooperative", u"Versus", u"Survival"};
+constexpr const char16_t *gameModeWords[] = {u"coop", u"versus", u"survival"};
 
 QString modeRowText(CampaignMode mode)
 {
     return QString::fromUtf16(modeRowTexts[int(mode)]);
+}
+
+QString gameModeWord(CampaignMode mode)
+{
+    return QString::fromUtf16(gameModeWords[int(mode)]);
 }
 
 std::optional<CampaignMode> modeOfRowText(const QString &text)

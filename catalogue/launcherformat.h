@@ -21,6 +21,10 @@ enum class CampaignMode { Cooperative, Versus, Survival };
 // The column-0 text of the mode's row in the campaign tree.
 QString modeRowText(CampaignMode mode);
 
+// The mode's word where the game names it: the key of its block in a mission
+// file, and the value of the game's +mp_gamemode.
+QString gameModeWord(CampaignMode mode);
+
 // The mode whose row has exactly this column-0 text, if any.
 std::optional<CampaignMode> modeOfRowText(const QString &text);
 

@@ -228,11 +228,9 @@ MissionReading readMission(const QByteArray &bytes)
     const KeyValue *modes = blockOf(keys, u"modes");
     if (!modes)
         return rejection(MissionRule::Modes, root->line);
-    const std::pair<CampaignMode, QStringView> modeKeys[] = {{CampaignMode::Cooperative, u"coop"},
-                                                             {CampaignMode::Versus, u"versus"},
-                                                             {CampaignMode::Survival, u"survival"}};
-    for (const auto &[mode, modeKey] : modeKeys) {
-        const KeyValue *block = blockOf(modes->block, modeKey);
+    for (const CampaignMode mode :
+         {CampaignMode::Cooperative, CampaignMode::Versus, CampaignMode::Survival}) {
+        const KeyValue *block = blockOf(modes->block, gameModeWord(mode));
         if (!block)
             continue;
         MissionMode read {mode, {}};

@@ -8,20 +8,6 @@
 
 namespace {
 
-// The key of a mode's block in a mission file.
-QString modeKey(CampaignMode mode)
-{
-    switch (mode) {
-    case CampaignMode::Cooperative:
-        return QStringLiteral("coop");
-    case CampaignMode::Versus:
-        return QStringLiteral("versus");
-    case CampaignMode::Survival:
-        break;
-    }
-    return QStringLiteral("survival");
-}
-
 QString faultText(KeyValueFault fault)
 {
     switch (fault) {
@@ -250,7 +236,7 @@ CheckReport reportSource(const MissionSource &source, const TextTokens &tokens,
 QString missionRejectionText(const MissionRejection &rejection)
 {
     const QString line = atLine(rejection.line);
-    const QString mode = modeKey(rejection.mode);
+    const QString mode = gameModeWord(rejection.mode);
     switch (rejection.rule) {
     case MissionRule::SizeLimit:
         return QStringLiteral("too large, %1 bytes; the catalogue leaves out mission files over "
@@ -299,7 +285,7 @@ QString missionRejectionText(const MissionRejection &rejection)
 
 QString missionWarningText(const MissionWarning &warning)
 {
-    const QString mode = modeKey(warning.mode);
+    const QString mode = gameModeWord(warning.mode);
     switch (warning.kind) {
     case MissionWarningKind::Utf16:
         return QStringLiteral("the file is UTF-16; mission files are UTF-8 text, and the game's "

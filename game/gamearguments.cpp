@@ -16,19 +16,6 @@ static QString difficultyWord(Difficulty difficulty)
     return QStringLiteral("impossible");
 }
 
-static QString modeWord(CampaignMode mode)
-{
-    switch (mode) {
-    case CampaignMode::Cooperative:
-        return QStringLiteral("coop");
-    case CampaignMode::Versus:
-        return QStringLiteral("versus");
-    case CampaignMode::Survival:
-        break;
-    }
-    return QStringLiteral("survival");
-}
-
 // Each survivor's word is one argument, the space inside it.
 static QString characterWord(Character character)
 {
@@ -62,7 +49,7 @@ QStringList gameArguments(const QString &mapName, CampaignMode mode, Difficulty 
             QStringLiteral("+z_difficulty"),
             difficultyWord(difficulty),
             QStringLiteral("+mp_gamemode"),
-            modeWord(mode),
+            gameModeWord(mode),
             QStringLiteral("+map"),
             mapName,
     };

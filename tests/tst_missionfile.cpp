@@ -112,19 +112,6 @@ static QByteArray withoutBom(const QString &text)
     return encoder(text);
 }
 
-static QString modeName(CampaignMode mode)
-{
-    switch (mode) {
-    case CampaignMode::Cooperative:
-        return QStringLiteral("coop");
-    case CampaignMode::Versus:
-        return QStringLiteral("versus");
-    case CampaignMode::Survival:
-        break;
-    }
-    return QStringLiteral("survival");
-}
-
 // "coop=m1,m2;versus=v1": each mode read, with its chapters' maps in order.
 static QString modesNotation(const Mission &mission)
 {
@@ -134,7 +121,7 @@ static QString modesNotation(const Mission &mission)
         for (const MissionChapter &chapter :
              mission.modes.isEmpty() ? QList<MissionChapter>() : mode.chapters)
             maps << chapter.map;
-        modes << modeName(mode.mode) + u'=' + maps.join(u',');
+        modes << gameModeWord(mode.mode) + u'=' + maps.join(u',');
     }
     return modes.join(u';');
 }
@@ -153,7 +140,7 @@ static QString warningNotation(const MissionWarning &warning)
                                         "ChapterAfterGap"};
     QString text = QLatin1String(kinds[int(warning.kind)]) + u' ' + QString::number(warning.line);
     if (warning.kind >= MissionWarningKind::ModeWithoutChapterOne)
-        text += u' ' + modeName(warning.mode);
+        text += u' ' + gameModeWord(warning.mode);
     if (!warning.text.isEmpty())
         text += u' ' + warning.text;
     return text;
@@ -187,12 +174,12 @@ static QString rejectionNotation(const MissionRejection &rejected)
         break;
     case MissionRule::ChapterMap:
     case MissionRule::MapName:
-        text += u' ' + modeName(rejected.mode) + u' ' + QString::number(rejected.chapter);
+        text += u' ' + gameModeWord(rejected.mode) + u' ' + QString::number(rejected.chapter);
         if (!rejected.text.isEmpty())
             text += u' ' + rejected.text;
         break;
     case MissionRule::ChapterLimit:
-        text += u' ' + modeName(rejected.mode);
+        text += u' ' + gameModeWord(rejected.mode);
         break;
     default:
         break;
