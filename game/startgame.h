@@ -22,6 +22,14 @@ std::optional<ProgramCall> gameStartCall(const QString &program, std::optional<S
 // failed is written to standard error after gameStartFailure.
 void startGame(const ProgramCall &call);
 
+#ifdef Q_OS_UNIX
+// The path by which startGame starts `program`: made absolute from
+// `workingFolder` when relative, then cleaned of ".", ".." and doubled
+// separators by its text alone, as QDir's absolute file path is. Bytes, not
+// text: a folder's name need not be valid UTF-8.
+QByteArray absoluteProgramPath(const QByteArray &workingFolder, const QByteArray &program);
+#endif
+
 inline constexpr char gameStartFailure[] = "the game could not be started: ";
 
 #endif

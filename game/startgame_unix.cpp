@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "startgame.h"
 
+#include <QByteArrayList>
 #include <QFile>
 
 #include <csignal>
@@ -26,22 +27,22 @@ std::optional<ProgramCall> gameStartCall(const QString &program, std::optional<S
     return ProgramCall {program, arguments};
 }
 
-namespace {
-
-// The program's path made absolute with the working folder's own bytes: Qt's
-// text of that folder is lossy when its name is not valid UTF-8.
-QByteArray absoluteProgram(const QString &program)
+QByteArray absoluteProgramPath(const QByteArray &workingFolder, const QByteArray &program)
 {
-    QByteArray path = QFile::encodeName(program);
-    if (path.startsWith('/'))
-        return path;
-    char *workingFolder = ::getcwd(nullptr, 0);
-    if (!workingFolder)
-        return path;
-    path.prepend(QByteArray(workingFolder) + '/');
-    std::free(workingFolder);
-    return path;
+    const QByteArray joined = program.startsWith('/') ? program : workingFolder + '/' + program;
+    QList<QByteArray> kept;
+    for (const QByteArray &segment : joined.split('/')) {
+        if (segment == "..") {
+            if (!kept.isEmpty())
+                kept.removeLast();
+        } else if (!segment.isEmpty() && segment != ".") {
+            kept.append(segment);
+        }
+    }
+    return '/' + kept.join('/');
 }
+
+namespace {
 
 // What the child runs on, in a mapping of its own that nothing else touches:
 // we free and reuse our heap while we end, the child still reading. Its
@@ -99,7 +100,15 @@ __attribute__((no_sanitize("address", "undefined"))) int runChild(void *data)
 
 void startGame(const ProgramCall &call)
 {
-    QList<QByteArray> strings = {absoluteProgram(call.program)};
+    // Qt's text of the working folder is lossy when its name is not valid
+    // UTF-8: the kernel's bytes are used. Without a working folder (it was
+    // removed) the kernel resolves a relative program as it stands.
+    QByteArray program = QFile::encodeName(call.program);
+    if (char *workingFolder = ::getcwd(nullptr, 0)) {
+        program = absoluteProgramPath(workingFolder, program);
+        std::free(workingFolder);
+    }
+    QList<QByteArray> strings = {program};
     for (const QString &argument : call.arguments)
         strings.append(QFile::encodeName(argument));
     std::size_t environmentSize = 0;

@@ -8,6 +8,7 @@
 #include "testsupport.h"
 
 #include "game/gamefolder.h"
+#include "game/startgame.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -49,6 +50,8 @@ protected slots:
     void noSteamClient_data();
 
 private slots:
+    void absoluteProgramPath_data();
+    void absoluteProgramPath();
     void gameStartsWhereWeRun();
     void gameOutlivesUs();
     void endsWithinTheStartWait();
@@ -63,6 +66,42 @@ void LaunchUnixTest::isWindowsProgram_data()
             << QStringList({"y", "x -> y"}) << windowsProgram << true;
     QTest::newRow("a dangling link") << QStringList("x -> y") << windowsProgram << false;
     QTest::newRow("a FIFO") << QStringList("x|") << windowsProgram << false;
+}
+
+void LaunchUnixTest::absoluteProgramPath_data()
+{
+    QTest::addColumn<QByteArray>("workingFolder");
+    QTest::addColumn<QByteArray>("program");
+    QTest::addColumn<QByteArray>("started");
+    QTest::newRow("the game in the working folder")
+            << QByteArray("/games/l4d") << QByteArray("./left4dead.exe")
+            << QByteArray("/games/l4d/left4dead.exe");
+    QTest::newRow("a plain name") << QByteArray("/games/l4d") << QByteArray("left4dead.exe")
+                                  << QByteArray("/games/l4d/left4dead.exe");
+    QTest::newRow("below Steam, its doubled slashes")
+            << QByteArray("/elsewhere")
+            << QByteArray("/home/p/.steam/steam//steamapps//common//left 4 dead/left4dead.exe")
+            << QByteArray("/home/p/.steam/steam/steamapps/common/left 4 dead/left4dead.exe");
+    QTest::newRow("a library's \"..\" and \".\"")
+            << QByteArray("/elsewhere")
+            << QByteArray("/mnt/disk/../SteamLibrary/./steamapps/common/left 4 dead/left4dead.exe")
+            << QByteArray("/mnt/SteamLibrary/steamapps/common/left 4 dead/left4dead.exe");
+    QTest::newRow("no climbing above the root")
+            << QByteArray("/") << QByteArray("../../left4dead.exe") << QByteArray("/left4dead.exe");
+    QTest::newRow("a working folder that is not UTF-8")
+            << QByteArray("/tmp/Spiel-\xe9") << QByteArray("./left4dead.exe")
+            << QByteArray("/tmp/Spiel-\xe9/left4dead.exe");
+    QTest::newRow("dots inside names stay")
+            << QByteArray("/a/..b/c.") << QByteArray("...//left4dead.exe")
+            << QByteArray("/a/..b/c./.../left4dead.exe");
+}
+
+void LaunchUnixTest::absoluteProgramPath()
+{
+    QFETCH(QByteArray, workingFolder);
+    QFETCH(QByteArray, program);
+    QFETCH(QByteArray, started);
+    QCOMPARE(::absoluteProgramPath(workingFolder, program), started);
 }
 
 void LaunchUnixTest::gameStartsWhereWeRun_data()
@@ -109,12 +148,12 @@ void LaunchUnixTest::gameStartsWhereWeRun()
     const std::optional<QStringList> recorded = game.waitForRecord();
     QVERIFY2(recorded, "the game did not start");
     QCOMPARE(recorded->size(), 4);
-    const QString program = recorded->at(0);
-    QVERIFY2(QFileInfo(program).isAbsolute(), qPrintable(program));
-    QCOMPARE(QFileInfo(program).canonicalFilePath(),
-             QFileInfo(game.path() + QStringLiteral("/left4dead.exe")).canonicalFilePath());
-    if (throughSteam)
-        QVERIFY2(program.contains(u"/left 4 dead/"), qPrintable(program));
+    // Exactly the folder's path and the name: through the Steam root's link,
+    // not what it leads to; in the working folder, the kernel's path of it.
+    const QString folder = throughSteam
+            ? home.path() + QStringLiteral("/.steam/steam/steamapps/common/left 4 dead")
+            : QFileInfo(workingFolder).canonicalFilePath();
+    QCOMPARE(recorded->at(0), folder + QStringLiteral("/left4dead.exe"));
     QCOMPARE(recorded->at(1), QFileInfo(workingFolder).canonicalFilePath());
     QCOMPARE(recorded->at(2), QStringLiteral("probe value"));
     QVERIFY2(inOwnSession(recorded->at(3), run), qPrintable(recorded->at(3)));

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <cstdlib>
+
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
@@ -82,7 +84,15 @@ void WorkingFolderTest::init()
     previous = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     QVERIFY(previous >= 0);
     QCOMPARE(::chdir(game.constData()), 0);
-    QVERIFY(QFile::copy(stubGamePath(), QStringLiteral("left4dead.exe")));
+    // The demo's stand-in, which also keeps the path it was started by.
+    QFile stub(stubGamePath());
+    QVERIFY(stub.open(QIODevice::ReadOnly));
+    QFile standIn(QStringLiteral("left4dead.exe"));
+    QVERIFY(standIn.open(QIODevice::WriteOnly));
+    standIn.write(stub.readAll().replace(
+            "\nrecord=", "\nprintf '%s' \"$0\" > \"$(dirname \"$0\")/program.txt\"\nrecord="));
+    QVERIFY(standIn.setPermissions(standIn.permissions() | QFile::ExeOwner));
+    standIn.close();
     QVERIFY(QDir().mkpath(QStringLiteral("left4dead/maps")));
     QFile launcher(QStringLiteral("left4dead/maps/fennel_lock.launcher"));
     QVERIFY(launcher.open(QIODevice::WriteOnly));
@@ -122,6 +132,15 @@ void WorkingFolderTest::campaignPictureAndLaunch()
     const std::optional<QStringList> recorded = waitForRecordIn(QStringLiteral("."));
     QVERIFY2(recorded, "the game did not start");
     QCOMPARE(*recorded, expectedGameArguments("normal", "coop", "fl_lock"));
+    // Started by the folder's own bytes and the name, nothing between them.
+    char *here = ::getcwd(nullptr, 0);
+    QVERIFY(here);
+    const QByteArray expected = QByteArray(here) + "/left4dead.exe";
+    std::free(here);
+    QVERIFY(expected.contains(folderName));
+    QFile program(QStringLiteral("program.txt"));
+    QVERIFY(program.open(QIODevice::ReadOnly));
+    QCOMPARE(program.readAll(), expected);
 }
 
 QUORVANE_TEST_MAIN(WorkingFolderTest, visitAndLaunch)
