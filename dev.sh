@@ -35,6 +35,13 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 top=$PWD
+
+# Commits go through the project's hooks (tools/git-hooks) unless the clone
+# has hooks of its own chosen.
+if command -v git >/dev/null && [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$top" ] \
+  && ! git config core.hooksPath >/dev/null; then
+  git config core.hooksPath tools/git-hooks
+fi
 jobs=$(nproc)
 
 packages=(
