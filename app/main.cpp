@@ -9,7 +9,7 @@
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    application.setWindowIcon(programIcon());
+    setProgramIconOncePainted();
     Widget window;
     window.show();
     return application.exec();

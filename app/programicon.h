@@ -9,4 +9,10 @@
 // none (the Windows build's Qt).
 QIcon programIcon();
 
+// Gives every window the program's icon right after the first window has been
+// painted: making the icon loads the SVG icon engine and Qt SVG, which would
+// otherwise delay the first paint by more than the form's own cost. Until
+// then a window on Windows carries the executable's icon (IDI_ICON1).
+void setProgramIconOncePainted();
+
 #endif

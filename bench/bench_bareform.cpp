@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The bare window: the same form set up on a plain QWidget with no other
-// logic, shown as `main` shows Quorvane. Reports "shown NS 0" once the window
-// is first shown, then quits.
+// logic, shown as `main` shows Quorvane. Reports "shown NS 0 SINCE" once the
+// window is first shown (SINCE as bench_quorvane's), then quits.
 #include "benchapp.h"
 #include "widgetclassform.h"
 
@@ -9,7 +9,8 @@
 
 static void onShown(QWidget *)
 {
-    reportLine("shown", monotonicNanoseconds(), 0);
+    const long long now = monotonicNanoseconds();
+    reportLine("shown", now, 0, now - processStartNs);
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }
 

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Quorvane as `main` runs it, reporting monotonic timestamps to the bench
 // runner, started in a game folder. Modes:
-//   start     report "shown NS CAMPAIGNS" once the window is first shown, then quit
+//   start     report "shown NS CAMPAIGNS SINCE" once the window is first
+//             shown (SINCE: nanoseconds since the process's first static
+//             constructor), then quit
 //   launch    once shown, click the first Cooperative campaign, report
 //             "press NS" and press Launch (which ends the process)
 //   forkexec  the same, but start the stub game with a plain fork and exec of
@@ -19,6 +21,7 @@
 //             then quit
 #include "benchapp.h"
 #include "expectedarguments.h"
+#include "programicon.h"
 #include "widget.h"
 
 #include <QDir>
@@ -139,8 +142,10 @@ static void onShown(QWidget *window)
     } else if (std::strncmp(mode, "keys", 4) == 0) {
         QTimer::singleShot(0, window, [window] { holdDown(window); });
     } else if (std::strcmp(mode, "start") == 0) {
-        reportLine("shown", monotonicNanoseconds(),
-                   campaignCount(window->findChild<QTreeWidget *>(QStringLiteral("CampaignList"))));
+        const long long now = monotonicNanoseconds();
+        reportLine("shown", now,
+                   campaignCount(window->findChild<QTreeWidget *>(QStringLiteral("CampaignList"))),
+                   now - processStartNs);
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     } else {
         QTimer::singleShot(0, window, [window] { press(window); });
@@ -152,6 +157,7 @@ int main(int argc, char *argv[])
     if (argc > 1)
         mode = argv[1];
     BenchApplication application(argc, argv);
+    setProgramIconOncePainted();
     Widget window;
     application.watch(&window, onShown);
     window.show();

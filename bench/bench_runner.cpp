@@ -349,6 +349,9 @@ QString mebibytes(long long kib)
 
 enum Kind {
     Empty,
+    // The same start, timed inside the process from its first static
+    // constructor, as the bare form is.
+    EmptyInside,
     Small,
     Large,
     ReadSmall,
@@ -521,6 +524,10 @@ std::pair<Run, long long> runKind(const Setup &setup, int kind)
     }
     case Empty:
         return start(setup.quorvane, setup.empty);
+    case EmptyInside: {
+        const Run run = start(setup.quorvane, setup.empty).first;
+        return {run, run.values.value(2)};
+    }
     case Small:
         return start(setup.quorvane, setup.small);
     case Large:
@@ -537,7 +544,7 @@ std::pair<Run, long long> runKind(const Setup &setup, int kind)
         return read(setup.large);
     case Bare: {
         Run run = spawn(setup.bareForm, {}, setup.empty, "shown");
-        return {run, run.values.value(0) - run.startNs};
+        return {run, run.values.value(2)};
     }
     case Launch:
         return pressLaunch(QStringLiteral("launch"));
@@ -569,7 +576,7 @@ Measurements measure(const Setup &setup, int rounds)
 {
     QList<QList<int>> groups = {{Empty, Small, ReadSmall},
                                 {Empty, Large, ReadLarge},
-                                {Empty, Bare},
+                                {EmptyInside, Bare},
                                 {Launch, ForkExec},
                                 {KeysPanel, KeysTree},
                                 {LauncherFilesAlone, RealGame, ReadSources},
@@ -612,7 +619,7 @@ Measurements measure(const Setup &setup, int rounds)
                 ratio = (now[Large] - now[Empty]) / now[ReadLarge];
                 break;
             case StartUp:
-                ratio = now[Empty] / now[Bare];
+                ratio = now[EmptyInside] / now[Bare];
                 break;
             case LaunchEnd:
                 ratio = now[Launch] / now[ForkExec];
@@ -645,10 +652,11 @@ Measurements measure(const Setup &setup, int rounds)
 // medians; the table of medians to standard output.
 void report(const Measurements &m)
 {
-    static const char *const kindNames[] = {
-            "start-empty",  "start-1000", "start-10000", "read-1000",  "read-10000", "bare-form",
-            "launch",       "fork-exec",  "keys",        "keys-tree",  "start-200",  "start-game",
-            "read-sources", "poster",     "other-empty", "other-1000", "other-10000"};
+    static const char *const kindNames[]
+            = {"start-empty", "start-inside", "start-1000", "start-10000",  "read-1000",
+               "read-10000",  "bare-form",    "launch",     "fork-exec",    "keys",
+               "keys-tree",   "start-200",    "start-game", "read-sources", "poster",
+               "other-empty", "other-1000",   "other-10000"};
     for (int kind = 0; kind < KindCount; ++kind) {
         if (m.times.value(kind).isEmpty())
             continue;
@@ -688,8 +696,8 @@ void report(const Measurements &m)
     }
     const double startUp = median(m.figures[StartUp]);
     row(QStringLiteral("P2 start-up to window shown, game found, no campaign"),
-        milliseconds(t(Empty)), milliseconds(t(Bare)) + QStringLiteral(" (bare form)"), startUp,
-        ratio(startUp), 1.10, QStringLiteral("<= 1.10x"));
+        milliseconds(t(EmptyInside)), milliseconds(t(Bare)) + QStringLiteral(" (bare form)"),
+        startUp, ratio(startUp), 1.10, QStringLiteral("<= 1.10x"));
     const double launchRatio = median(m.figures[LaunchEnd]);
     row(QStringLiteral("P3 press of Launch to Quorvane's end"), milliseconds(t(Launch)),
         milliseconds(t(ForkExec)) + QStringLiteral(" (fork and exec)"), launchRatio,

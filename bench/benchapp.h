@@ -8,6 +8,18 @@
 
 #include "benchclock.h"
 
+// The process's first moment that its own code sees: an entry of the
+// executable's .preinit_array runs before the static constructors of every
+// shared library, Qt's among them. Start-up is timed from here, so that what
+// the runner's spawn and the exec cost does not dilute it.
+inline long long processStartNs = 0;
+static void noteProcessStart()
+{
+    processStartNs = monotonicNanoseconds();
+}
+__attribute__((section(".preinit_array"), used)) static void (*const processStart)()
+        = noteProcessStart;
+
 // An application that notices when a window is first really shown. Both on
 // xcb and offscreen, the first Expose event of the native window paints every
 // widget and flushes the backing store before its handling returns, so that

@@ -14,13 +14,16 @@ inline long long monotonicNanoseconds()
     return now.tv_sec * 1000000000LL + now.tv_nsec;
 }
 
-// One line to the bench runner: "WHAT NANOSECONDS [COUNT]".
-inline void reportLine(const char *what, long long nanoseconds, long long count = -1)
+// One line to the bench runner: "WHAT NANOSECONDS [COUNT [SINCE]]".
+inline void reportLine(const char *what, long long nanoseconds, long long count = -1,
+                       long long since = -1)
 {
-    if (count < 0)
-        std::printf("%s %lld\n", what, nanoseconds);
-    else
+    if (since >= 0)
+        std::printf("%s %lld %lld %lld\n", what, nanoseconds, count, since);
+    else if (count >= 0)
         std::printf("%s %lld %lld\n", what, nanoseconds, count);
+    else
+        std::printf("%s %lld\n", what, nanoseconds);
     std::fflush(stdout);
 }
 

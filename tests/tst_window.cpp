@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <optional>
+
 class WindowTest : public QObject
 {
     Q_OBJECT
@@ -25,6 +27,7 @@ private slots:
     void metaObject();
     void programIcon_data();
     void programIcon();
+    void iconOnceFirstPainted();
     void closingEndsTheEventLoopWithZero();
     void imageFormats_data();
     void imageFormats();
@@ -137,6 +140,43 @@ void WindowTest::programIcon()
              qPrintable(tile.name()));
     // Outside the tile: transparent.
     QCOMPARE(picture.pixelColor(0, 0).alpha(), 0);
+}
+
+namespace {
+
+// Whether the application had a window icon when the first widget was painted.
+class FirstPaintWatch : public QObject
+{
+public:
+    std::optional<bool> iconAtFirstPaint;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !iconAtFirstPaint)
+            iconAtFirstPaint = !QApplication::windowIcon().isNull();
+        return false;
+    }
+};
+
+} // namespace
+
+// The icon's engine is loaded once the first window is on screen, not before
+// its first paint; then the window carries the program's icon.
+void WindowTest::iconOnceFirstPainted()
+{
+    GameFolder game;
+    game.writeMapsFile(QStringLiteral("a.launcher"), quietLauncher);
+    QApplication::setWindowIcon(QIcon());
+    setProgramIconOncePainted();
+    FirstPaintWatch watch;
+    qApp->installEventFilter(&watch);
+    const StartedWindow started(game.path());
+    qApp->removeEventFilter(&watch);
+    QCOMPARE(watch.iconAtFirstPaint, std::optional<bool>(false));
+    QVERIFY(waitUntil(windowEventBound, [&] { return !started.window().windowIcon().isNull(); }));
+    QCOMPARE(started.window().windowIcon().pixmap(QSize(32, 32)).toImage(),
+             ::programIcon().pixmap(QSize(32, 32)).toImage());
 }
 
 void WindowTest::closingEndsTheEventLoopWithZero()

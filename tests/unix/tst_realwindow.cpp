@@ -85,6 +85,39 @@ static QString waitForWindow(const QString &title)
             .value_or(QString());
 }
 
+// The window's icon of `side` x `side` pixels in its _NET_WM_ICON (each icon
+// its width, height and ARGB pixels), or nothing.
+static std::optional<QImage> windowIcon(const QString &window, int side)
+{
+    const std::optional<QByteArray> property
+            = xTool(QStringLiteral("xprop"),
+                    {QStringLiteral("-id"), window, QStringLiteral("-notype"), QStringLiteral("-f"),
+                     QStringLiteral("_NET_WM_ICON"), QStringLiteral("32c"),
+                     QStringLiteral("_NET_WM_ICON")});
+    const qsizetype equals = property ? property->indexOf('=') : -1;
+    if (equals < 0)
+        return std::nullopt;
+    QList<quint32> values;
+    for (const QByteArray &value : property->mid(equals + 1).split(','))
+        values.append(value.trimmed().toUInt());
+    for (qsizetype at = 0; at + 2 <= values.size();) {
+        const qsizetype width = values[at], height = values[at + 1];
+        const qsizetype pixels = at + 2;
+        if (width * height > values.size() - pixels)
+            break;
+        if (width == side && height == side) {
+            QImage image(side, side, QImage::Format_ARGB32);
+            for (int y = 0; y < side; ++y) {
+                for (int x = 0; x < side; ++x)
+                    image.setPixel(x, y, values[pixels + y * side + x]);
+            }
+            return image;
+        }
+        at = pixels + width * height;
+    }
+    return std::nullopt;
+}
+
 static QImage screenshot(const QString &window)
 {
     const std::optional<QByteArray> ppm = xTool(
@@ -272,17 +305,19 @@ void RealWindowTest::launchFromTheWindow()
     QVERIFY(info);
     QVERIFY2(info->contains("  Width: 669\n") && info->contains("  Height: 631\n"),
              info->constData());
-    // The program's icon, for a title bar and a task switcher.
-    const std::optional<QByteArray> icon
-            = xTool(QStringLiteral("xprop"),
-                    {QStringLiteral("-id"), real.window, QStringLiteral("_NET_WM_ICON")});
-    QVERIFY(icon);
-    QVERIFY2(icon->startsWith("_NET_WM_ICON(CARDINAL) =") && icon->contains("Icon (32 x 32)"),
-             icon->left(200).constData());
-
     const QImage shot = paintedScreenshot(real.window);
     QVERIFY2(!shot.isNull(), "the window stayed blank");
     QCOMPARE(shot.size(), QSize(669, 631));
+    // The program's icon, for a title bar and a task switcher: set right
+    // after the first paint.
+    const std::optional<QImage> icon
+            = waitFor(shownBound, [&real] { return windowIcon(real.window, 32); });
+    QVERIFY2(icon, "the window has no icon of 32 x 32");
+    // In the tile's darker lower half: #1c2e44.
+    const QColor tile = icon->pixelColor(6, 28);
+    QVERIFY2(qAbs(tile.red() - 0x1c) < 8 && qAbs(tile.green() - 0x2e) < 8
+                     && qAbs(tile.blue() - 0x44) < 8,
+             qPrintable(tile.name()));
     // Kept beside the test for a look after the run.
     QVERIFY(shot.save(QCoreApplication::applicationDirPath()
                       + QStringLiteral("/realwindow-started.png")));
