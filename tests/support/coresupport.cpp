@@ -453,10 +453,16 @@ ChildRun runChild(const QString &mode, const QString &workingFolder,
 LaunchRun runLaunchChild(const QString &mode, const GameFolder &game,
                          const QProcessEnvironment &environment)
 {
+    return runLaunchChild(mode, game.path(), game.path(), environment);
+}
+
+LaunchRun runLaunchChild(const QString &mode, const QString &workingFolder,
+                         const QString &gameFolder, const QProcessEnvironment &environment)
+{
     LaunchRun launch;
     for (int attempt = 1;; ++attempt) {
-        launch.child = runChild(mode, game.path(), environment);
-        launch.record = game.waitForRecord();
+        launch.child = runChild(mode, workingFolder, environment);
+        launch.record = waitForRecordIn(gameFolder);
         const bool wineFailed = !launch.record && launch.child.errors.contains(gameStartFailure)
                 && launch.child.errors.contains("Internal error");
         if (!wineFailed || attempt > 2)

@@ -267,6 +267,10 @@ struct LaunchRun
 LaunchRun runLaunchChild(const QString &mode, const GameFolder &game,
                          const QProcessEnvironment &environment
                          = QProcessEnvironment::systemEnvironment());
+// The same, the child run in `workingFolder` and the game's record awaited in
+// `gameFolder`: a game found elsewhere than in the working folder.
+LaunchRun runLaunchChild(const QString &mode, const QString &workingFolder,
+                         const QString &gameFolder, const QProcessEnvironment &environment);
 
 // The environment of the tests with HOME pointed at `home` (or removed when
 // `home` is null).

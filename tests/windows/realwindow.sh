@@ -62,6 +62,26 @@ shoot() {
 # Slowest seen: 0.54 s.
 poll "wine real window painted" 30 shoot "$screenshot" || fail "the window stays blank"
 
+# The program's icon, which Wine hands to X as _NET_WM_ICON (each icon its
+# width, height and ARGB pixels): the one of 32 x 32 pixels shows the tile's
+# #1c2e44 in its darker lower half, at (6, 28).
+has_icon() {
+    xprop -id "$window" -notype -f _NET_WM_ICON 32c _NET_WM_ICON 2>/dev/null | awk -F' = ' '
+        NF == 2 {
+            n = split($2, v, ", ")
+            for (at = 1; at + 1 <= n; at += 2 + v[at] * v[at + 1]) {
+                if (v[at] == 32 && v[at + 1] == 32) {
+                    p = v[at + 2 + 28 * 32 + 6]
+                    r = int(p / 65536) % 256; g = int(p / 256) % 256; b = p % 256
+                    if (r > 20 && r < 36 && g > 38 && g < 54 && b > 60 && b < 76) found = 1
+                }
+            }
+        }
+        END { exit !found }'
+}
+# Slowest seen: 0 s.
+poll "wine real window icon" 30 has_icon || fail "the window has no icon of the program's 32 x 32"
+
 # click STEP: clicks the point of STEP and waits until the window changes.
 # Slowest seen: 0.14 s.
 click() {

@@ -100,16 +100,16 @@ static int verify(const QString &folder, const QByteArray &map)
     const QStringList recorded = recordLines(folder + QStringLiteral("/left4dead-arguments.txt"));
     const QStringList started = recordLines(folder + QStringLiteral("/left4dead-started.txt"));
     const QString program = started.value(0);
-    const QString expectedProgram
-            = QFileInfo(folder + QStringLiteral("/left4dead.exe")).canonicalFilePath();
+    // Exactly the folder's path, as Wine gives the working folder, and the name.
+    const QString expectedProgram = QDir::toNativeSeparators(QFileInfo(folder).canonicalFilePath()
+                                                             + QStringLiteral("/left4dead.exe"));
     bool matches = true;
     if (recorded != expected) {
         std::printf("recorded arguments:\n%s\nexpected:\n%s\n", qPrintable(recorded.join(u'\n')),
                     qPrintable(expected.join(u'\n')));
         matches = false;
     }
-    if (!QFileInfo(program).isAbsolute()
-        || QFileInfo(program).canonicalFilePath() != expectedProgram) {
+    if (program != expectedProgram) {
         std::printf("the program started was %s, not %s\n", qPrintable(program),
                     qPrintable(expectedProgram));
         matches = false;

@@ -40,6 +40,16 @@ static void setSteamKey(const QVariantMap &values)
         qFatal("cannot write the Steam key");
 }
 
+// What the stand-in in `folder` recorded of its start, a line each: its
+// argv[0], its working folder, LAUNCH_TEST_PROBE and an empty last line.
+static QStringList startRecord(const QString &folder)
+{
+    QFile started(folder + QStringLiteral("/left4dead-started.txt"));
+    if (!started.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(started.readAll()).split(u'\n');
+}
+
 // Our environment with the child's map name.
 static QProcessEnvironment withMap(const QString &map)
 {
@@ -149,6 +159,7 @@ private slots:
     void unstartableGameEndsAtOnce();
     void launchArguments_data();
     void launchArguments();
+    void startedThroughTheRegistryByACleanPath();
     void pictureNames_data();
     void pictureNames();
     void launcherFileInTheAnsiCodePage();
@@ -489,17 +500,37 @@ void WindowsTest::launchArguments()
     QCOMPARE(*recorded, expected);
     QCOMPARE(recorded->size(), buttons.contains(u"Zoey") ? 14 : 12);
 
-    QFile started(QDir(game.path()).filePath(QStringLiteral("left4dead-started.txt")));
-    QVERIFY(started.open(QIODevice::ReadOnly));
-    const QStringList start = QString::fromUtf8(started.readAll()).split(u'\n');
+    const QStringList start = startRecord(game.path());
     QCOMPARE(start.size(), 4);
-    const QString program = start.at(0);
-    QVERIFY2(QFileInfo(program).isAbsolute(), qPrintable(program));
-    QCOMPARE(QFileInfo(program).canonicalFilePath(),
-             QFileInfo(game.path() + QStringLiteral("/left4dead.exe")).canonicalFilePath());
+    // Exactly the folder's path and the name, as the C runtime split them.
+    QCOMPARE(start.at(0), QDir::toNativeSeparators(game.path() + QStringLiteral("/left4dead.exe")));
     QCOMPARE(QFileInfo(start.at(1)).canonicalFilePath(),
              QFileInfo(game.path()).canonicalFilePath());
     QCOMPARE(start.at(2), QStringLiteral("probe value"));
+}
+
+// A game found through the registry is started by its folder's clean path:
+// the Steam folder, then steamapps\\common\\left 4 dead, no doubled separator.
+void WindowsTest::startedThroughTheRegistryByACleanPath()
+{
+    TemporaryFolder steam;
+    TemporaryFolder work;
+    const QString folder = steam.filePath(QStringLiteral("steamapps/common/left 4 dead"));
+    writeFile(folder + QStringLiteral("/left4dead/maps/quiet.launcher"), quietLauncher);
+    QVERIFY(QFile::copy(stubGamePath(), folder + QStringLiteral("/left4dead.exe")));
+    setSteamKey({{"SteamPath", QDir::toNativeSeparators(steam.path())}});
+
+    const LaunchRun launch = runLaunchChild(QStringLiteral("launch:Versus"), work.path(), folder,
+                                            withMap(QStringLiteral("m")));
+    QVERIFY(launch.child.finished);
+    QCOMPARE(launch.child.exitCode, 0);
+    QVERIFY2(launch.record, "the game did not start");
+    QCOMPARE(*launch.record, expectedGameArguments("normal", "versus", "m"));
+    const QStringList start = startRecord(folder);
+    QCOMPARE(start.size(), 4);
+    QCOMPARE(start.at(0), QDir::toNativeSeparators(folder + QStringLiteral("/left4dead.exe")));
+    QCOMPARE(QFileInfo(start.at(1)).canonicalFilePath(),
+             QFileInfo(work.path()).canonicalFilePath());
 }
 
 void WindowsTest::pictureNames_data()
