@@ -2,9 +2,9 @@
 #include "missionsources.h"
 
 #include "game/contentfolders.h"
+#include "io/lettercase.h"
 #include "io/regularfile.h"
 
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -18,62 +18,6 @@
 namespace {
 
 const QString missionsFolder = QStringLiteral("missions");
-
-// Orders names with letter case ignored, code by code; the spelling decides
-// a tie.
-bool namedBefore(const QString &a, const QString &b)
-{
-    const int folded = a.compare(b, Qt::CaseInsensitive);
-    return folded != 0 ? folded < 0 : a < b;
-}
-
-// The names of `folder`'s entries of the kinds that `filters` lists (hidden
-// ones left out) that `wanted` accepts. QDir's name patterns would cost a
-// regular expression compiled for each listing, more than the listing
-// itself.
-QStringList entryNames(const QString &folder, QDir::Filters filters,
-                       const std::function<bool(const QString &)> &wanted)
-{
-    QStringList names;
-    for (QDirIterator entries(folder, filters); entries.hasNext();) {
-        entries.next();
-        if (QString name = entries.fileName(); wanted(name))
-            names.append(std::move(name));
-    }
-    return names;
-}
-
-// The entry of `folder` named `name` with letter case ignored (the exact
-// spelling first), of the kinds that `filters` lists; empty when none is.
-QString entryIgnoringCase(const QString &folder, const QString &name, QDir::Filters filters)
-{
-    // The name as written is the usual case: one look, no listing.
-    const QString written = QDir::cleanPath(folder + u'/' + name);
-    const QFileInfo info(written);
-    if (filters.testFlag(QDir::Dirs) ? info.isDir() : info.isFile())
-        return written;
-    const QStringList names = entryNames(folder, filters, [&name](const QString &entry) {
-        return entry.compare(name, Qt::CaseInsensitive) == 0;
-    });
-    if (names.isEmpty())
-        return {};
-    const QString &found = names.contains(name)
-            ? name
-            : *std::min_element(names.cbegin(), names.cend(), namedBefore);
-    return QDir::cleanPath(folder + u'/' + found);
-}
-
-// The folder `relative` ("a/b") below `base`, each name matched with letter
-// case ignored; empty when one is missing.
-QString folderIgnoringCase(QString base, const QString &relative)
-{
-    for (const QString &name : relative.split(u'/', Qt::SkipEmptyParts)) {
-        base = entryIgnoringCase(base, name, QDir::Dirs | QDir::NoDotAndDotDot);
-        if (base.isEmpty())
-            return {};
-    }
-    return base;
-}
 
 MissionRejection sizeRejection(qint64 size)
 {

@@ -3,6 +3,7 @@
 
 #include "formats/vpk.h"
 #include "formats/vtf.h"
+#include "io/lettercase.h"
 #include "io/pathbelow.h"
 #include "io/regularfile.h"
 
@@ -14,21 +15,6 @@
 #include <memory>
 
 namespace {
-
-// The entry of `folder` named `name` with letter case ignored, the exact
-// spelling first; empty when none is. Names are compared, not used as
-// wildcard patterns.
-QString entryIgnoringCase(const QString &folder, const QString &name)
-{
-    if (QFileInfo::exists(folder + u'/' + name))
-        return folder + u'/' + name;
-    const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-    for (const QString &entry : names) {
-        if (entry.compare(name, Qt::CaseInsensitive) == 0)
-            return folder + u'/' + entry;
-    }
-    return {};
-}
 
 // A source as the lookup reads it, each pack's directory read once for each
 // folder asked about.
@@ -51,12 +37,13 @@ public:
     std::optional<Found> find(const QString &path)
     {
         if (source.kind == PictureSource::Folder) {
-            QString file = source.path;
-            for (const QString &name : path.split(u'/')) {
-                file = entryIgnoringCase(file, name);
-                if (file.isEmpty())
-                    return std::nullopt;
-            }
+            const qsizetype slash = path.lastIndexOf(u'/');
+            const QString folder = folderIgnoringCase(source.path, path.left(qMax(slash, 0)));
+            const QString file = folder.isEmpty()
+                    ? QString()
+                    : entryIgnoringCase(folder, path.sliced(slash + 1), QDir::Files);
+            if (file.isEmpty())
+                return std::nullopt;
             // Links may lead out: only a regular file below the folder counts.
             const QFileInfo info(file);
             if (!info.isFile() || !pathBelow(source.path, file))
