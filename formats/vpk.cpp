@@ -113,7 +113,7 @@ struct EntryFields
 class TreeReader
 {
 public:
-    TreeReader(QFile &file, qint64 base, qint64 size, qsizetype window)
+    TreeReader(QIODevice &file, qint64 base, qint64 size, qsizetype window)
         : file(file)
         , base(base)
         , size(size)
@@ -176,7 +176,7 @@ private:
     Q_DECL_COLD_FUNCTION bool badTerminator(quint16 terminator);
     Q_DECL_COLD_FUNCTION bool preloadPastTree(quint16 preloadSize);
     Q_DECL_COLD_FUNCTION bool readFailed();
-    QFile &file; // read on from the window's end
+    QIODevice &file; // read on from the window's end
     qint64 base; // the tree's offset in the file
     qint64 size; // the tree's size
     QByteArray buffer; // the window: tree bytes from `passed` on
@@ -306,7 +306,7 @@ size_t foldedHash(const QString &path, QByteArrayView bytes, QByteArray &buffer)
 
 // Reads the tree, `size` bytes at `base` of `file`, into `directory`; an
 // error when it is malformed or cannot be read.
-VpkError readTree(QFile &file, qint64 base, qint64 size, qsizetype window,
+VpkError readTree(QIODevice &file, qint64 base, qint64 size, qsizetype window,
                   const QStringList &folders, VpkDirectory &directory)
 {
     TreeReader reader(file, base, size, window);
@@ -385,16 +385,11 @@ VpkError readTree(QFile &file, qint64 base, qint64 size, qsizetype window,
 
 namespace {
 
-// Opens the pack at `packPath` into `file` and reads its directory, leaving
-// the file open for its data.
-VpkReadResult readDirectory(QFile &file, const QString &packPath, const QStringList &folders,
-                            qsizetype window)
+// Reads the directory of the pack `name` from `file`, open at its start.
+VpkReadResult readOpenDirectory(QIODevice &file, const QString &name, const QStringList &folders,
+                                qsizetype window)
 {
     VpkReadResult result;
-    result.error = openFault(file, packPath);
-    if (!result.ok())
-        return result;
-    const QString name = QFileInfo(packPath).fileName();
     const auto fail = [&](VpkFault fault, qint64 offset, const QString &reason) {
         result.error = {fault, offset, name + QStringLiteral(": ") + reason};
         return result;
@@ -437,6 +432,18 @@ VpkReadResult readDirectory(QFile &file, const QString &packPath, const QStringL
         return fail(error.fault, error.offset, error.reason);
     result.directory = std::move(directory);
     return result;
+}
+
+// Opens the pack at `packPath` into `file` and reads its directory, leaving
+// the file open for its data.
+VpkReadResult readDirectory(QFile &file, const QString &packPath, const QStringList &folders,
+                            qsizetype window)
+{
+    VpkReadResult result;
+    result.error = openFault(file, packPath);
+    if (!result.ok())
+        return result;
+    return readOpenDirectory(file, QFileInfo(packPath).fileName(), folders, window);
 }
 
 } // namespace
@@ -545,6 +552,11 @@ VpkReadResult readVpkDirectory(const QString &packPath, const QStringList &folde
 {
     QFile file;
     return readDirectory(file, packPath, folders, window);
+}
+
+VpkReadResult readVpkDirectory(QIODevice &device, const QString &name, const QStringList &folders)
+{
+    return readOpenDirectory(device, name, folders, vpkTreeWindow);
 }
 
 VpkFileResult readVpkFile(const QString &packPath, const VpkDirectory &directory,

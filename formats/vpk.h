@@ -23,6 +23,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QIODevice>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -137,6 +138,12 @@ VpkReadResult readVpkDirectory(const QString &packPath, const QStringList &folde
 // of a tree that crosses windows.
 VpkReadResult readVpkDirectory(const QString &packPath, const QStringList &folders,
                                qsizetype window);
+
+// The same from `device`, open at the start of the pack `name`, whose size
+// is the pack's, or at least that of its header and tree: a pack inside an
+// archive, its first bytes read into a buffer.
+VpkReadResult readVpkDirectory(QIODevice &device, const QString &name,
+                               const QStringList &folders = {});
 
 // The entry of `directory` whose path is `path`, letter case ignored as on
 // the game's Windows; null when none is.

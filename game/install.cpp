@@ -1,0 +1,316 @@
+// SPDX-License-Identifier: MIT
+#include "install.h"
+
+#include "catalogue/missionsources.h"
+#include "io/lettercase.h"
+#include "io/regularfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QStorageInfo>
+
+#include <algorithm>
+
+namespace {
+
+constexpr qint64 blockSize = 256 << 10;
+
+// The path of `relative` below `base`: each folder that exists matched with
+// letter case ignored, the rest as written. `created` gets the folders that
+// do not exist yet, outermost first.
+QString landingPath(const QString &base, const QString &relative, QStringList *missing = nullptr)
+{
+    const QStringList names = relative.split(u'/');
+    QString path = base;
+    bool exists = true;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const bool last = i + 1 == names.size();
+        const QString found = exists
+                ? entryIgnoringCase(path, names.at(i),
+                                    last ? QDir::Files : QDir::Dirs | QDir::NoDotAndDotDot)
+                : QString();
+        if (found.isEmpty()) {
+            exists = false;
+            path += u'/' + names.at(i);
+            if (!last && missing)
+                missing->append(path);
+        } else {
+            path = found;
+        }
+    }
+    return path;
+}
+
+// Whether the data of `device` is the same as the file at `path`, read in blocks.
+bool sameBytes(QIODevice &device, const QString &path)
+{
+    QFile file;
+    if (openRegularFile(file, path).kind != FileOpening::Opened)
+        return false;
+    for (;;) {
+        const QByteArray mine = device.read(blockSize);
+        const QByteArray theirs = file.read(blockSize);
+        if (mine != theirs)
+            return false;
+        if (mine.isEmpty())
+            return device.atEnd() && file.atEnd();
+    }
+}
+
+// A file's path relative to its content folder ("materials/x.vtf"), folded:
+// how the game's packs are compared.
+QString inContentFolder(const QString &target)
+{
+    return target.section(u'/', 1).toCaseFolded();
+}
+
+// Undoes what a run did, last step first.
+class Undo
+{
+public:
+    void wrote(const QString &path) { steps.append({Step::Written, path, {}}); }
+    void madeFolder(const QString &path) { steps.append({Step::Folder, path, {}}); }
+    void trashed(const QString &path, const QString &inTrash)
+    {
+        steps.append({Step::Trashed, path, inTrash});
+    }
+    void renamed(const QString &temporary, const QString &path)
+    {
+        steps.append({Step::Renamed, path, temporary});
+    }
+    void run()
+    {
+        for (auto step = steps.crbegin(); step != steps.crend(); ++step) {
+            switch (step->kind) {
+            case Step::Written:
+                QFile::remove(step->path);
+                break;
+            case Step::Folder:
+                QDir().rmdir(step->path);
+                break;
+            case Step::Trashed:
+                // Back from the trash, without the note of where it came
+                // from that an XDG trash keeps beside its files.
+                if (QFile::rename(step->other, step->path)) {
+                    const QFileInfo inTrash(step->other);
+                    QFile::remove(inTrash.path() + QStringLiteral("/../info/") + inTrash.fileName()
+                                  + QStringLiteral(".trashinfo"));
+                }
+                break;
+            case Step::Renamed:
+                QFile::rename(step->path, step->other);
+                break;
+            }
+        }
+        steps.clear();
+    }
+
+private:
+    struct Step
+    {
+        enum Kind { Written, Folder, Trashed, Renamed } kind;
+        QString path;
+        QString other;
+    };
+    QList<Step> steps;
+};
+
+} // namespace
+
+bool PreparedInstall::writesAnything() const
+{
+    return std::any_of(targets.cbegin(), targets.cend(), [](const InstallTarget &target) {
+        return target.state == TargetState::New || target.state == TargetState::Replaces;
+    });
+}
+
+QSet<QString> gamePackFiles(const QString &gameFolder)
+{
+    QSet<QString> files;
+    for (const MissionSource &source :
+         readGameContent(QDir(gameFolder), PackEntries::All).sources) {
+        if (source.kind != MissionSourceKind::GamePack || !source.pack.ok())
+            continue;
+        for (const VpkEntry &entry : source.pack.directory.entries)
+            files.insert(entry.path.toCaseFolded());
+    }
+    return files;
+}
+
+PreparedInstall prepareInstall(const QString &gameFolder, const InstallPlan &plan,
+                               OfferReader &offer, const QSet<QString> &gameFiles)
+{
+    PreparedInstall prepared {gameFolder, plan, {}, {}};
+    for (qsizetype c = 0; c < plan.campaigns.size(); ++c) {
+        for (const PlannedFile &file : plan.campaigns.at(c).files) {
+            InstallTarget target {file.entry, c, landingPath(gameFolder, file.target), file.size};
+            const bool addon = file.target.startsWith(u"left4dead/addons/");
+            if (!addon && gameFiles.contains(inContentFolder(file.target)))
+                target.state = TargetState::GameFile;
+            else if (QFileInfo(target.path).isFile())
+                target.state = TargetState::Replaces;
+            prepared.targets.append(target);
+        }
+    }
+    std::sort(prepared.targets.begin(), prepared.targets.end(),
+              [](const InstallTarget &a, const InstallTarget &b) { return a.entry < b.entry; });
+
+    // A file of the same size may hold the same bytes: read and compared.
+    QList<qsizetype> compared;
+    QHash<qsizetype, qsizetype> targetOf;
+    for (qsizetype t = 0; t < prepared.targets.size(); ++t) {
+        const InstallTarget &target = prepared.targets.at(t);
+        if (target.state == TargetState::Replaces && QFileInfo(target.path).size() == target.size) {
+            compared.append(target.entry);
+            targetOf.insert(target.entry, t);
+        }
+    }
+    if (!compared.isEmpty() && !offer.read(compared, [&](qsizetype entry, QIODevice &data) {
+            InstallTarget &target = prepared.targets[targetOf.value(entry)];
+            if (sameBytes(data, target.path))
+                target.state = TargetState::Same;
+            return true;
+        }))
+        prepared.error = offer.error();
+    return prepared;
+}
+
+QString moveToUserTrash(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    // Qt 6.4 puts the trash into the working folder when the data folder is
+    // missing; a user's XDG data folder is theirs to have.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty() || !QDir().mkpath(data))
+        return {};
+#endif
+    QString inTrash;
+    if (!QFile::moveToTrash(path, &inTrash))
+        return {};
+    return inTrash;
+}
+
+InstallResult runInstall(const PreparedInstall &prepared, OfferReader &offer,
+                         const InstallProgress &progress)
+{
+    InstallResult result;
+    QList<qsizetype> wanted;
+    QHash<qsizetype, qsizetype> targetOf;
+    qint64 total = 0;
+    for (qsizetype t = 0; t < prepared.targets.size(); ++t) {
+        const InstallTarget &target = prepared.targets.at(t);
+        if (target.state == TargetState::New || target.state == TargetState::Replaces) {
+            wanted.append(target.entry);
+            targetOf.insert(target.entry, t);
+            total += target.size;
+        }
+    }
+    const QStorageInfo storage(prepared.gameFolder);
+    if (storage.isValid() && storage.bytesAvailable() < total + installSpaceMargin) {
+        result.error = QStringLiteral("The game's disk has %1 MiB free; the install needs %2 MiB.")
+                               .arg(storage.bytesAvailable() >> 20)
+                               .arg((total + installSpaceMargin) >> 20);
+        return result;
+    }
+
+    Undo undo;
+    QHash<qsizetype, QString> temporaries; // by target
+    qint64 written = 0;
+    // Writes an entry's data under a temporary name beside its target.
+    const auto writeTemporary = [&](qsizetype entry, QIODevice &data) {
+        const qsizetype t = targetOf.value(entry);
+        const InstallTarget &target = prepared.targets.at(t);
+        QStringList missing;
+        const QString relative = QDir(prepared.gameFolder).relativeFilePath(target.path);
+        landingPath(prepared.gameFolder, relative, &missing);
+        for (const QString &folder : std::as_const(missing)) {
+            if (QFileInfo(folder).isDir())
+                continue;
+            if (!QDir().mkdir(folder)) {
+                result.error = QStringLiteral("The folder %1 could not be made.").arg(folder);
+                return false;
+            }
+            undo.madeFolder(folder);
+        }
+        const QFileInfo final(target.path);
+        const QString temporary = final.path() + QStringLiteral("/.") + final.fileName()
+                + QStringLiteral(".quorvane-")
+                + QString::number(QRandomGenerator::global()->generate64(), 36);
+        QFile file(temporary);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            result.error = QStringLiteral("%1 could not be written: %2")
+                                   .arg(temporary, file.errorString());
+            return false;
+        }
+        undo.wrote(temporary);
+        temporaries.insert(t, temporary);
+        qint64 ofThis = 0;
+        for (;;) {
+            const QByteArray block = data.read(blockSize);
+            if (block.isEmpty())
+                break;
+            ofThis += block.size();
+            // More than the offer said it holds: a bomb, or a damaged archive.
+            if (ofThis > target.size) {
+                result.error = QStringLiteral("%1 holds more bytes than its archive says: "
+                                              "nothing is installed.")
+                                       .arg(final.fileName());
+                return false;
+            }
+            if (file.write(block) != block.size()) {
+                result.error = QStringLiteral("%1 could not be written: %2")
+                                       .arg(temporary, file.errorString());
+                return false;
+            }
+            written += block.size();
+            if (progress && !progress(written, total)) {
+                result.cancelled = true;
+                return false;
+            }
+        }
+        file.close();
+        if (file.error() != QFileDevice::NoError) {
+            result.error = QStringLiteral("%1 could not be written: %2")
+                                   .arg(temporary, file.errorString());
+            return false;
+        }
+        return true;
+    };
+    bool stopped = false; // by writeTemporary: its reason in `result`
+    const bool read = offer.read(wanted, [&](qsizetype entry, QIODevice &data) {
+        stopped = !writeTemporary(entry, data);
+        return !stopped;
+    });
+    if (!read || stopped || temporaries.size() != wanted.size()) {
+        if (result.error.isEmpty() && !result.cancelled)
+            result.error = read ? QStringLiteral("The offer ended before all its files were read.")
+                                : offer.error();
+        undo.run();
+        return result;
+    }
+
+    for (auto temporary = temporaries.cbegin(); temporary != temporaries.cend(); ++temporary) {
+        const InstallTarget &target = prepared.targets.at(temporary.key());
+        if (target.state == TargetState::Replaces) {
+            const QString inTrash = moveToUserTrash(target.path);
+            if (inTrash.isEmpty()) {
+                result.error
+                        = QStringLiteral("%1 could not be moved to the trash.").arg(target.path);
+                undo.run();
+                return result;
+            }
+            undo.trashed(target.path, inTrash);
+        }
+        if (!QFile::rename(*temporary, target.path)) {
+            result.error = QStringLiteral("%1 could not be put in place.").arg(target.path);
+            undo.run();
+            return result;
+        }
+        undo.renamed(*temporary, target.path);
+    }
+    result.installed = true;
+    return result;
+}

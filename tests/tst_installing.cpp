@@ -1,0 +1,296 @@
+// SPDX-License-Identifier: MIT
+// Installing into a game folder: dropped folders and files read, add-ons and
+// loose content written where the game reads them, folders and files matched
+// with letter case ignored, the game's own files never written, replaced
+// files moved to the trash, and the folder as it was after a failure or a
+// cancel.
+#include "game/install.h"
+#include "game/offer.h"
+
+#include "coresupport.h"
+#include "missionsupport.h"
+#include "vpkpack.h"
+
+#include <QBuffer>
+#include <QDirIterator>
+#include <QTest>
+
+namespace {
+
+// An offer held in memory; the entry `failAt` cannot be read, and the data
+// of `overflowAt` is longer than its entry says.
+class MemoryOffer : public OfferReader
+{
+public:
+    QList<OfferedEntry> entries;
+    QList<QByteArray> data;
+    qsizetype failAt = -1;
+    qsizetype overflowAt = -1;
+
+    void add(const QString &path, const QByteArray &bytes)
+    {
+        entries.append({path, OfferedKind::File, bytes.size()});
+        data.append(bytes);
+    }
+    bool read(const QList<qsizetype> &wanted,
+              const std::function<bool(qsizetype entry, QIODevice &data)> &each) override
+    {
+        for (const qsizetype entry : wanted) {
+            if (entry == failAt)
+                return false;
+            QByteArray bytes = data.at(entry);
+            if (entry == overflowAt)
+                bytes += "more";
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::ReadOnly);
+            if (!each(entry, buffer))
+                return true;
+        }
+        return true;
+    }
+    QString error() const override { return QStringLiteral("entry %1 is damaged").arg(failAt); }
+};
+
+// Every file and folder below `folder` with its bytes ("path/" for a
+// folder), to compare a game folder before and after.
+QMap<QString, QByteArray> tree(const QString &folder)
+{
+    QMap<QString, QByteArray> entries;
+    for (QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                         QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString path = it.next();
+        const QString relative = QDir(folder).relativeFilePath(path);
+        if (it.fileInfo().isDir()) {
+            entries.insert(relative + u'/', {});
+        } else {
+            QFile file(path);
+            file.open(QIODevice::ReadOnly);
+            entries.insert(relative, file.readAll());
+        }
+    }
+    return entries;
+}
+
+// Plans, prepares and runs the install of `offer` into `game`.
+struct Installed
+{
+    PreparedInstall prepared;
+    InstallResult result;
+};
+
+Installed install(const QString &game, OfferReader &offer, const QList<OfferedEntry> &entries,
+                  const std::function<QString(qsizetype)> &localPath = {},
+                  const InstallProgress &progress = {})
+{
+    QString error;
+    const QHash<qsizetype, EntryContents> contents
+            = readOfferContents(offer, entries, entriesToRead(entries), localPath, &error);
+    if (!error.isEmpty())
+        qFatal("the offer's contents could not be read: %s", qPrintable(error));
+    const InstallPlan plan = planInstall(entries, contents);
+    Installed installed;
+    installed.prepared = prepareInstall(game, plan, offer, gamePackFiles(game));
+    installed.result = runInstall(installed.prepared, offer, progress);
+    return installed;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+} // namespace
+
+class InstallingTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void addonFromADroppedFolder();
+    void addonInAStream();
+    void looseContentInTheFoldersThere();
+    void sameBytesSkippedOtherBytesToTheTrash();
+    void theGamesOwnFilesStay();
+    void failuresLeaveTheFolderAsItWas_data();
+    void failuresLeaveTheFolderAsItWas();
+
+private:
+    TemporaryFolder data; // the user's data folder, with the trash
+};
+
+void InstallingTest::initTestCase()
+{
+    QVERIFY(data.isValid());
+    // The trash below it; made by the install when missing.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.filePath(QStringLiteral("share"))));
+}
+
+// A folder as a download unpacks it: the add-on goes to the add-ons folder,
+// the readme nowhere.
+void InstallingTest::addonFromADroppedFolder()
+{
+    GameFolder game;
+    TemporaryFolder download;
+    const QByteArray pack = vpkPack(addonFiles(
+            QStringLiteral("frost.txt"), missionText("Frost", "coop=fr_one", "Frostline Depot")));
+    writeFile(download.filePath(QStringLiteral("Frost/frost.vpk")), pack);
+    writeFile(download.filePath(QStringLiteral("Frost/readme.txt")), "Have fun\n");
+    LocalOffer offer({download.filePath(QStringLiteral("Frost"))});
+    const Installed installed = install(game.path(), offer, offer.entries(),
+                                        [&offer](qsizetype i) { return offer.localPath(i); });
+    QCOMPARE(installed.result.error, QString());
+    QVERIFY(installed.result.installed);
+    QCOMPARE(installed.prepared.plan.campaigns.size(), 1);
+    QCOMPARE(installed.prepared.plan.campaigns.first().title, QStringLiteral("Frostline Depot"));
+    QCOMPARE(readAll(game.path() + QStringLiteral("/left4dead/addons/frost.vpk")), pack);
+    QCOMPARE(tree(game.path() + QStringLiteral("/left4dead")).keys(),
+             QStringList({"addons/", "addons/frost.vpk", "maps/"}));
+}
+
+// A pack read as an archive gives it, front to back: its mission file found
+// in its data as the catalogue finds it.
+void InstallingTest::addonInAStream()
+{
+    QMap<QString, QByteArray> files = addonFiles(QStringLiteral("dunes.txt"),
+                                                 missionText("Dunes", "coop=du_one", "Dune Run"));
+    files.insert(QStringLiteral("materials/big.vtf"), QByteArray(300000, 'x'));
+    const QByteArray pack = vpkPack(files);
+    QBuffer buffer;
+    buffer.setData(pack);
+    buffer.open(QIODevice::ReadOnly);
+    QCOMPARE(streamedAddonTitle(buffer, QStringLiteral("dunes.vpk")),
+             std::optional<QString>("Dune Run"));
+    buffer.close();
+    buffer.setData(vpkPack({{QStringLiteral("materials/x.vtf"), "x"}}));
+    buffer.open(QIODevice::ReadOnly);
+    QCOMPARE(streamedAddonTitle(buffer, QStringLiteral("textures.vpk")), std::nullopt);
+    buffer.close();
+    buffer.setData(pack.left(40));
+    buffer.open(QIODevice::ReadOnly);
+    QCOMPARE(streamedAddonTitle(buffer, QStringLiteral("cut.vpk")), std::nullopt);
+
+    GameFolder game;
+    MemoryOffer offer;
+    offer.add(QStringLiteral("dunes.vpk"), pack);
+    const Installed installed = install(game.path(), offer, offer.entries);
+    QVERIFY(installed.result.installed);
+    QCOMPARE(readAll(game.path() + QStringLiteral("/left4dead/addons/dunes.vpk")), pack);
+}
+
+// Maps/ lands in the game's maps/, MATERIALS/ in its materials/; a folder
+// that is not there is made as written.
+void InstallingTest::looseContentInTheFoldersThere()
+{
+    GameFolder game;
+    QVERIFY(QDir(game.path()).mkpath(QStringLiteral("left4dead/materials/Camp")));
+    MemoryOffer offer;
+    offer.add(QStringLiteral("Camp/Maps/c1.bsp"), "map one");
+    offer.add(QStringLiteral("Camp/MATERIALS/camp/wall.vtf"), "wall");
+    offer.add(QStringLiteral("Camp/sound/Camp/s.wav"), "sound");
+    offer.add(QStringLiteral("Camp/camp.launcher"), "Camp\ncooperative\n\n\ncamp.png\nOne\nc1\n");
+    offer.add(QStringLiteral("Camp/camp.png"), "picture");
+    offer.add(QStringLiteral("Camp/setup.exe"), "MZ");
+    const Installed installed = install(game.path(), offer, offer.entries);
+    QCOMPARE(installed.result.error, QString());
+    QVERIFY(installed.result.installed);
+    QCOMPARE(tree(game.path() + QStringLiteral("/left4dead")),
+             (QMap<QString, QByteArray> {
+                     {"maps/", {}},
+                     {"maps/c1.bsp", "map one"},
+                     {"maps/camp.launcher", "Camp\ncooperative\n\n\ncamp.png\nOne\nc1\n"},
+                     {"maps/camp.png", "picture"},
+                     {"materials/", {}},
+                     {"materials/Camp/", {}},
+                     {"materials/Camp/wall.vtf", "wall"},
+                     {"sound/", {}},
+                     {"sound/Camp/", {}},
+                     {"sound/Camp/s.wav", "sound"}}));
+}
+
+void InstallingTest::sameBytesSkippedOtherBytesToTheTrash()
+{
+    GameFolder game;
+    writeFile(game.mapsPath() + QStringLiteral("/same.bsp"), "kept map");
+    writeFile(game.mapsPath() + QStringLiteral("/Other.BSP"), "old map!");
+    MemoryOffer offer;
+    offer.add(QStringLiteral("maps/same.bsp"), "kept map");
+    offer.add(QStringLiteral("maps/other.bsp"), "new map!");
+    offer.add(QStringLiteral("maps/fresh.bsp"), "fresh");
+    // Started in the game folder, with no data folder yet: Qt alone would
+    // make a trash there.
+    const QString share = data.filePath(QStringLiteral("fresh/share"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(share));
+    const WorkingFolder here(game.path());
+    const Installed installed = install(game.path(), offer, offer.entries);
+    QVERIFY(installed.result.installed);
+    QList<TargetState> states;
+    for (const InstallTarget &target : installed.prepared.targets)
+        states.append(target.state);
+    QCOMPARE(states,
+             QList<TargetState>({TargetState::Same, TargetState::Replaces, TargetState::New}));
+    QCOMPARE(tree(game.mapsPath()),
+             (QMap<QString, QByteArray> {
+                     {"Other.BSP", "new map!"}, {"fresh.bsp", "fresh"}, {"same.bsp", "kept map"}}));
+    // The old file is in the user's trash, nowhere in the game folder.
+    QCOMPARE(readAll(share + QStringLiteral("/Trash/files/Other.BSP")), QByteArray("old map!"));
+    QCOMPARE(QDir(game.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList({"left4dead", "left4dead.exe"}));
+}
+
+// A loose file of a path that the game's own pack holds would stand in for
+// the game's: it is never written.
+void InstallingTest::theGamesOwnFilesStay()
+{
+    GameFolder game;
+    writeFile(game.path() + QStringLiteral("/left4dead/pak01_dir.vpk"),
+              vpkPack({{QStringLiteral("scripts/weapon_rifle.txt"), "the game's"}}));
+    MemoryOffer offer;
+    offer.add(QStringLiteral("maps/c1.bsp"), "map");
+    offer.add(QStringLiteral("Scripts/Weapon_Rifle.txt"), "a campaign's");
+    const Installed installed = install(game.path(), offer, offer.entries);
+    QVERIFY(installed.result.installed);
+    QCOMPARE(installed.prepared.targets.at(1).state, TargetState::GameFile);
+    QVERIFY(!QFileInfo::exists(game.path() + QStringLiteral("/left4dead/scripts")));
+    QCOMPARE(readAll(game.mapsPath() + QStringLiteral("/c1.bsp")), QByteArray("map"));
+}
+
+void InstallingTest::failuresLeaveTheFolderAsItWas_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("the offer fails part-way") << "fail";
+    QTest::newRow("an entry yields more than it says") << "overflow";
+    QTest::newRow("cancelled part-way") << "cancel";
+}
+
+// A replaced file is back, no file and no folder of the install is left, and
+// no temporary file either.
+void InstallingTest::failuresLeaveTheFolderAsItWas()
+{
+    QFETCH(QString, how);
+    GameFolder game;
+    writeFile(game.mapsPath() + QStringLiteral("/c1.bsp"), "old map one");
+    const QMap<QString, QByteArray> before = tree(game.path());
+    MemoryOffer offer;
+    offer.add(QStringLiteral("maps/c1.bsp"), "new map one");
+    offer.add(QStringLiteral("materials/new/x.vtf"), "x");
+    offer.add(QStringLiteral("sound/s.wav"), "s");
+    if (how == u"fail")
+        offer.failAt = 2;
+    else if (how == u"overflow")
+        offer.overflowAt = 2;
+    int calls = 0;
+    const InstallProgress cancelSecond = [&calls](qint64, qint64) { return ++calls < 2; };
+    const Installed installed = install(game.path(), offer, offer.entries, {},
+                                        how == u"cancel" ? cancelSecond : InstallProgress());
+    QVERIFY(!installed.result.installed);
+    QCOMPARE(installed.result.cancelled, how == u"cancel");
+    if (how != u"cancel")
+        QVERIFY(!installed.result.error.isEmpty());
+    QCOMPARE(tree(game.path()), before);
+}
+
+QTEST_GUILESS_MAIN(InstallingTest)
+#include "tst_installing.moc"
