@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <QApplication>
+#include <QTimer>
 
 #include "programicon.h"
 #include "widget.h"
@@ -12,5 +13,9 @@ int main(int argc, char *argv[])
     setProgramIconOncePainted();
     Widget window;
     window.show();
+    // Files to install, as a file manager's "Open with" passes them.
+    const QStringList offered = QCoreApplication::arguments().mid(1);
+    if (!offered.isEmpty())
+        QTimer::singleShot(0, &window, [&window, offered] { window.installOffered(offered); });
     return application.exec();
 }

@@ -10,6 +10,8 @@ Widget::Widget(QWidget *parent)
     , gameDir(QString())
 {
     ui->setupUi(this);
+    // Downloaded campaigns dropped on the window are installed.
+    setAcceptDrops(true);
     locateGameFolder();
     loadCampaigns();
     ui->NormalRadioButton->setChecked(true);

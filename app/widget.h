@@ -30,7 +30,14 @@ public:
     // for a launcher file's rows and the mode rows.
     const CatalogueMission *missionOfRow(const QTreeWidgetItem *row) const;
 
+    // Installs the campaigns in the downloaded files and folders at `paths`
+    // (packs, archives, unpacked folders) into the game, after one question;
+    // then reads the catalogue again and shows the first one's row.
+    void installOffered(const QStringList &paths);
+
 protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     // Notes the tree's own input before the tree handles it, and takes Enter.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -59,6 +66,7 @@ private:
     void tabToCheckedOptions();
     void startFromRow(QTreeWidgetItem *row);
     QImage missionPicture(const QTreeWidgetItem *row, const CatalogueMission &campaign);
+    void showInstalled(const QString &title);
 
     WidgetClassForm *ui;
     QDir gameDir;

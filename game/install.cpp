@@ -193,22 +193,20 @@ QString moveToUserTrash(const QString &path)
     return inTrash;
 }
 
-InstallResult runInstall(const PreparedInstall &prepared, OfferReader &offer,
-                         const InstallProgress &progress)
+InstallResult runInstall(const QList<InstallJob> &jobs, const InstallProgress &progress)
 {
     InstallResult result;
-    QList<qsizetype> wanted;
-    QHash<qsizetype, qsizetype> targetOf;
     qint64 total = 0;
-    for (qsizetype t = 0; t < prepared.targets.size(); ++t) {
-        const InstallTarget &target = prepared.targets.at(t);
-        if (target.state == TargetState::New || target.state == TargetState::Replaces) {
-            wanted.append(target.entry);
-            targetOf.insert(target.entry, t);
-            total += target.size;
+    for (const InstallJob &job : jobs) {
+        for (const InstallTarget &target : job.prepared->targets) {
+            if (target.state == TargetState::New || target.state == TargetState::Replaces)
+                total += target.size;
         }
     }
-    const QStorageInfo storage(prepared.gameFolder);
+    if (jobs.isEmpty())
+        return result;
+    const QString gameFolder = jobs.first().prepared->gameFolder;
+    const QStorageInfo storage(gameFolder);
     if (storage.isValid() && storage.bytesAvailable() < total + installSpaceMargin) {
         result.error = QStringLiteral("The game's disk has %1 MiB free; the install needs %2 MiB.")
                                .arg(storage.bytesAvailable() >> 20)
@@ -217,15 +215,13 @@ InstallResult runInstall(const PreparedInstall &prepared, OfferReader &offer,
     }
 
     Undo undo;
-    QHash<qsizetype, QString> temporaries; // by target
+    // Each file written, under its temporary name.
+    QList<std::pair<const InstallTarget *, QString>> temporaries;
     qint64 written = 0;
     // Writes an entry's data under a temporary name beside its target.
-    const auto writeTemporary = [&](qsizetype entry, QIODevice &data) {
-        const qsizetype t = targetOf.value(entry);
-        const InstallTarget &target = prepared.targets.at(t);
+    const auto writeTemporary = [&](const InstallTarget &target, QIODevice &data) {
         QStringList missing;
-        const QString relative = QDir(prepared.gameFolder).relativeFilePath(target.path);
-        landingPath(prepared.gameFolder, relative, &missing);
+        landingPath(gameFolder, QDir(gameFolder).relativeFilePath(target.path), &missing);
         for (const QString &folder : std::as_const(missing)) {
             if (QFileInfo(folder).isDir())
                 continue;
@@ -246,7 +242,7 @@ InstallResult runInstall(const PreparedInstall &prepared, OfferReader &offer,
             return false;
         }
         undo.wrote(temporary);
-        temporaries.insert(t, temporary);
+        temporaries.append({&target, temporary});
         qint64 ofThis = 0;
         for (;;) {
             const QByteArray block = data.read(blockSize);
@@ -279,37 +275,48 @@ InstallResult runInstall(const PreparedInstall &prepared, OfferReader &offer,
         }
         return true;
     };
-    bool stopped = false; // by writeTemporary: its reason in `result`
-    const bool read = offer.read(wanted, [&](qsizetype entry, QIODevice &data) {
-        stopped = !writeTemporary(entry, data);
-        return !stopped;
-    });
-    if (!read || stopped || temporaries.size() != wanted.size()) {
-        if (result.error.isEmpty() && !result.cancelled)
-            result.error = read ? QStringLiteral("The offer ended before all its files were read.")
-                                : offer.error();
-        undo.run();
-        return result;
-    }
-
-    for (auto temporary = temporaries.cbegin(); temporary != temporaries.cend(); ++temporary) {
-        const InstallTarget &target = prepared.targets.at(temporary.key());
-        if (target.state == TargetState::Replaces) {
-            const QString inTrash = moveToUserTrash(target.path);
-            if (inTrash.isEmpty()) {
-                result.error
-                        = QStringLiteral("%1 could not be moved to the trash.").arg(target.path);
-                undo.run();
-                return result;
+    for (const InstallJob &job : jobs) {
+        QList<qsizetype> wanted;
+        QHash<qsizetype, const InstallTarget *> targetOf;
+        for (const InstallTarget &target : job.prepared->targets) {
+            if (target.state == TargetState::New || target.state == TargetState::Replaces) {
+                wanted.append(target.entry);
+                targetOf.insert(target.entry, &target);
             }
-            undo.trashed(target.path, inTrash);
         }
-        if (!QFile::rename(*temporary, target.path)) {
-            result.error = QStringLiteral("%1 could not be put in place.").arg(target.path);
+        const qsizetype before = temporaries.size();
+        bool stopped = false; // by writeTemporary: its reason in `result`
+        const bool read = job.offer->read(wanted, [&](qsizetype entry, QIODevice &data) {
+            stopped = !writeTemporary(*targetOf.value(entry), data);
+            return !stopped;
+        });
+        if (!read || stopped || temporaries.size() - before != wanted.size()) {
+            if (result.error.isEmpty() && !result.cancelled)
+                result.error = read ? QStringLiteral("The offer ended before all its files "
+                                                     "were read.")
+                                    : job.offer->error();
             undo.run();
             return result;
         }
-        undo.renamed(*temporary, target.path);
+    }
+
+    for (const auto &[target, temporary] : std::as_const(temporaries)) {
+        if (target->state == TargetState::Replaces) {
+            const QString inTrash = moveToUserTrash(target->path);
+            if (inTrash.isEmpty()) {
+                result.error
+                        = QStringLiteral("%1 could not be moved to the trash.").arg(target->path);
+                undo.run();
+                return result;
+            }
+            undo.trashed(target->path, inTrash);
+        }
+        if (!QFile::rename(temporary, target->path)) {
+            result.error = QStringLiteral("%1 could not be put in place.").arg(target->path);
+            undo.run();
+            return result;
+        }
+        undo.renamed(temporary, target->path);
     }
     result.installed = true;
     return result;

@@ -76,14 +76,19 @@ struct InstallResult
     QString error; // why it failed; the game folder is as it was
 };
 
-// Writes every New and Replaces target of `prepared`: each file under a
+// Writes every New and Replaces target of each job: each file under a
 // temporary name in its target folder, then, once all are written, the
 // replaced files moved to the user's trash and the new ones renamed into
 // place. On failure or cancel every file written is removed, every folder
 // made and every file moved is put back. Refused, writing nothing, when the
 // file system has not room for the bytes with a margin.
-InstallResult runInstall(const PreparedInstall &prepared, OfferReader &offer,
-                         const InstallProgress &progress = {});
+// Several offers are installed as one: a failure in any undoes them all.
+struct InstallJob
+{
+    const PreparedInstall *prepared;
+    OfferReader *offer;
+};
+InstallResult runInstall(const QList<InstallJob> &jobs, const InstallProgress &progress = {});
 
 // Room kept free beyond the bytes written.
 inline constexpr qint64 installSpaceMargin = qint64(64) << 20;

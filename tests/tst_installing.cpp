@@ -91,7 +91,7 @@ Installed install(const QString &game, OfferReader &offer, const QList<OfferedEn
     const InstallPlan plan = planInstall(entries, contents);
     Installed installed;
     installed.prepared = prepareInstall(game, plan, offer, gamePackFiles(game));
-    installed.result = runInstall(installed.prepared, offer, progress);
+    installed.result = runInstall({{&installed.prepared, &offer}}, progress);
     return installed;
 }
 

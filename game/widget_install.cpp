@@ -1,0 +1,230 @@
+// SPDX-License-Identifier: MIT
+#include "widget.h"
+#include "widgetclassform.h"
+
+#include "game/install.h"
+#include "game/offer.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The most entries left out that the question names one by one.
+constexpr qsizetype leftOutShown = 12;
+
+// The local files and folders that a drag carries, or none.
+QStringList droppedPaths(const QMimeData *data)
+{
+    QStringList paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl &url : data->urls()) {
+        if (!url.isLocalFile())
+            return {};
+        paths.append(url.toLocalFile());
+    }
+    return paths;
+}
+
+// One offer read and planned.
+struct Offered
+{
+    std::unique_ptr<LocalOffer> offer;
+    PreparedInstall prepared;
+};
+
+QString sizeText(qint64 bytes)
+{
+    return QLocale::system().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+}
+
+} // namespace
+
+void Widget::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!droppedPaths(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void Widget::dropEvent(QDropEvent *event)
+{
+    const QStringList paths = droppedPaths(event->mimeData());
+    if (paths.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // After the drop has ended: the source of the drag waits for it.
+    QMetaObject::invokeMethod(
+            this, [this, paths] { installOffered(paths); }, Qt::QueuedConnection);
+}
+
+void Widget::installOffered(const QStringList &paths)
+{
+    // Each folder is an offer of its own, the files together (a pack in
+    // parts is its files).
+    QList<QStringList> groups;
+    QStringList files;
+    for (const QString &path : paths) {
+        if (QFileInfo(path).isDir())
+            groups.append({path});
+        else
+            files.append(path);
+    }
+    if (!files.isEmpty())
+        groups.append(files);
+
+    const QString game = QDir::cleanPath(gameDir.path());
+    const QSet<QString> gameFiles = gamePackFiles(game);
+    std::vector<Offered> offers;
+    QStringList leftOut;
+    qsizetype leftOutCount = 0;
+    for (const QStringList &group : std::as_const(groups)) {
+        Offered offered {std::make_unique<LocalOffer>(group), {}};
+        LocalOffer &offer = *offered.offer;
+        QString error;
+        const QHash<qsizetype, EntryContents> contents = readOfferContents(
+                offer, offer.entries(), entriesToRead(offer.entries()),
+                [&offer](qsizetype i) { return offer.localPath(i); }, &error);
+        const InstallPlan plan = planInstall(offer.entries(), contents);
+        if (error.isEmpty())
+            offered.prepared = prepareInstall(game, plan, offer, gameFiles);
+        if (!error.isEmpty() || !offered.prepared.error.isEmpty()) {
+            showError(tr("%1 cannot be read: nothing is installed.")
+                              .arg(error.isEmpty() ? offered.prepared.error : error));
+            return;
+        }
+        if (plan.tooLarge) {
+            showError(tr("%1 is larger than an install may be (4 GiB or 100,000 files): "
+                         "nothing is installed.")
+                              .arg(QFileInfo(group.first()).fileName()));
+            return;
+        }
+        for (const LeftOutEntry &left : plan.leftOut) {
+            if (++leftOutCount <= leftOutShown)
+                leftOut.append(
+                        tr("%1 (%2)").arg(offer.entries().at(left.entry).path, leftOutText(left)));
+        }
+        offers.push_back(std::move(offered));
+    }
+
+    QStringList campaigns;
+    QStringList replaced;
+    QString firstTitle;
+    for (const Offered &offered : std::as_const(offers)) {
+        const PreparedInstall &prepared = offered.prepared;
+        for (qsizetype c = 0; c < prepared.plan.campaigns.size(); ++c) {
+            const PlannedCampaign &campaign = prepared.plan.campaigns.at(c);
+            qint64 size = 0;
+            bool writes = false;
+            for (const InstallTarget &target : prepared.targets) {
+                if (target.campaign != c)
+                    continue;
+                if (target.state == TargetState::GameFile) {
+                    if (++leftOutCount <= leftOutShown)
+                        leftOut.append(
+                                tr("%1 (the game's own file)")
+                                        .arg(offered.offer->entries().at(target.entry).path));
+                    continue;
+                }
+                size += target.size;
+                writes = writes || target.state != TargetState::Same;
+                if (target.state == TargetState::Replaces)
+                    replaced.append(QDir(game).relativeFilePath(target.path));
+            }
+            if (firstTitle.isEmpty())
+                firstTitle = campaign.title;
+            campaigns.append(tr("%1: into %2, %3%4")
+                                     .arg(campaign.title, campaign.where, sizeText(size),
+                                          writes ? QString() : tr(", there already")));
+        }
+    }
+    if (leftOutCount > leftOutShown)
+        leftOut.append(tr("and %n more", nullptr, int(leftOutCount - leftOutShown)));
+
+    const bool writesAnything
+            = std::any_of(offers.cbegin(), offers.cend(),
+                          [](const Offered &offered) { return offered.prepared.writesAnything(); });
+    if (campaigns.isEmpty()) {
+        showError(tr("Nothing to install: no campaign that Left 4 Dead can play was found.")
+                  + (leftOut.isEmpty() ? QString()
+                                       : QStringLiteral("\n\n") + tr("Left out:") + u'\n'
+                                     + leftOut.join(u'\n')));
+        return;
+    }
+
+    if (!writesAnything) {
+        QMessageBox::information(this, tr("Install"),
+                                 tr("Already installed:") + u'\n' + campaigns.join(u'\n'));
+        showInstalled(firstTitle);
+        return;
+    }
+
+    QMessageBox question(QMessageBox::Question, tr("Install"),
+                         tr("Install into Left 4 Dead?") + QStringLiteral("\n\n")
+                                 + campaigns.join(u'\n'),
+                         QMessageBox::NoButton, this);
+    QStringList details;
+    if (!replaced.isEmpty())
+        details.append(tr("Replaces, the old files going to the trash:") + u'\n'
+                       + replaced.join(u'\n'));
+    if (!leftOut.isEmpty())
+        details.append(tr("Left out:") + u'\n' + leftOut.join(u'\n'));
+    question.setInformativeText(details.join(QStringLiteral("\n\n")));
+    QPushButton *install = question.addButton(tr("Install"), QMessageBox::AcceptRole);
+    QAbstractButton *cancel = question.addButton(QMessageBox::Cancel);
+    question.setDefaultButton(install);
+    question.setEscapeButton(cancel);
+    question.exec();
+    if (question.clickedButton() != install)
+        return;
+
+    // Shown once an install takes longer than half a second.
+    QProgressDialog progress(tr("Installing..."), tr("Cancel"), 0, 1000, this);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    progress.setAutoReset(false);
+    QList<InstallJob> jobs;
+    for (const Offered &offered : std::as_const(offers))
+        jobs.append({&offered.prepared, offered.offer.get()});
+    const InstallResult result = runInstall(jobs, [&progress](qint64 written, qint64 total) {
+        progress.setValue(int(total > 0 ? written * 1000 / total : 1000));
+        return !progress.wasCanceled();
+    });
+    progress.reset();
+    if (!result.installed) {
+        if (!result.cancelled)
+            showError(tr("The install failed, and nothing of it is left: %1").arg(result.error));
+        return;
+    }
+
+    loadCampaigns();
+    showInstalled(firstTitle);
+}
+
+void Widget::showInstalled(const QString &title)
+{
+    for (int mode = 0; mode < ui->CampaignList->topLevelItemCount(); ++mode) {
+        QTreeWidgetItem *modeRow = ui->CampaignList->topLevelItem(mode);
+        for (int row = 0; row < modeRow->childCount(); ++row) {
+            if (modeRow->child(row)->text(0) == title) {
+                // Chosen, as a move to it would: the panel shows it, ready
+                // for Launch.
+                treeInput = TreeInput::Move;
+                ui->CampaignList->setCurrentItem(modeRow->child(row));
+                treeInput = TreeInput::None;
+                ui->CampaignList->scrollToItem(modeRow->child(row));
+                return;
+            }
+        }
+    }
+}

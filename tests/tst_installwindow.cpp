@@ -1,0 +1,194 @@
+// SPDX-License-Identifier: MIT
+// Installing from the window: a drop of downloaded files, the one question
+// with its buttons' roles, nothing written unless it is answered yes, and the
+// installed campaign's row current afterwards.
+#include "missionsupport.h"
+#include "testsupport.h"
+#include "vpkpack.h"
+#include "widget.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+// A box as the answerer saw it.
+struct SeenBox
+{
+    QString title;
+    QString text;
+    QString informative;
+    QList<std::pair<QString, QMessageBox::ButtonRole>> buttons;
+    QString escape; // the escape button's text
+};
+
+// Answers every message box: presses its button of `role`, or Escape.
+class BoxAnswerer : public QObject
+{
+public:
+    enum Answer { Accept, Reject, Escape };
+    explicit BoxAnswerer(Answer answer)
+        : answer(answer)
+    {
+        poll.setInterval(0);
+        connect(&poll, &QTimer::timeout, this, &BoxAnswerer::answerBox);
+        poll.start();
+    }
+    QList<SeenBox> seen;
+
+private:
+    void answerBox()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        SeenBox saw {box->windowTitle(), box->text(), box->informativeText(), {}, {}};
+        for (QAbstractButton *button : box->buttons())
+            saw.buttons.append({button->text(), box->buttonRole(button)});
+        saw.escape = box->escapeButton() ? box->escapeButton()->text() : QString();
+        seen.append(saw);
+        if (answer == Escape) {
+            QTest::keyClick(box, Qt::Key_Escape);
+            return;
+        }
+        const QMessageBox::ButtonRole wanted
+                = answer == Accept ? QMessageBox::AcceptRole : QMessageBox::RejectRole;
+        for (QAbstractButton *button : box->buttons()) {
+            if (box->buttonRole(button) == wanted || box->buttons().size() == 1) {
+                button->click();
+                return;
+            }
+        }
+    }
+    Answer answer;
+    QTimer poll;
+};
+
+// Drops `paths` on `window` as a file manager does.
+void drop(QWidget &window, const QStringList &paths)
+{
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString &path : paths)
+        urls.append(QUrl::fromLocalFile(path));
+    data.setUrls(urls);
+    const QPointF at(window.width() / 2, window.height() / 2);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &dropped);
+    QVERIFY(dropped.isAccepted());
+}
+
+} // namespace
+
+class InstallWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void droppedAddonInstalledAfterYes();
+    void answersThatWriteNothing_data();
+    void answersThatWriteNothing();
+    void nothingToInstall();
+
+private:
+    TemporaryFolder data;
+    std::optional<GameFolder> game;
+    std::optional<TemporaryFolder> download;
+    QByteArray pack;
+};
+
+void InstallWindowTest::initTestCase()
+{
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.filePath(QStringLiteral("share"))));
+    pack = vpkPack(addonFiles(QStringLiteral("frost.txt"),
+                              missionText("Frost", "coop=fr_one,fr_two", "Frostline Depot")));
+}
+
+void InstallWindowTest::init()
+{
+    game.emplace();
+    game->writeMapsFile(QStringLiteral("quiet.launcher"), quietLauncher);
+    download.emplace();
+    writeFile(download->filePath(QStringLiteral("Frost/frost.vpk")), pack);
+    writeFile(download->filePath(QStringLiteral("Frost/readme.txt")), "Have fun\n");
+}
+
+void InstallWindowTest::droppedAddonInstalledAfterYes()
+{
+    const WorkingFolder here(game->path());
+    Widget window;
+    QVERIFY(showExposed(&window));
+    BoxAnswerer answerer(BoxAnswerer::Accept);
+    drop(window, {download->filePath(QStringLiteral("Frost"))});
+    const QString installed = game->path() + QStringLiteral("/left4dead/addons/frost.vpk");
+    QVERIFY(waitUntil(windowEventBound, [&] { return QFileInfo::exists(installed); }));
+    QCOMPARE(answerer.seen.size(), 1);
+    const SeenBox &question = answerer.seen.first();
+    QCOMPARE(question.title, QStringLiteral("Install"));
+    QVERIFY2(question.text.contains(u"Frostline Depot: into left4dead/addons"),
+             qPrintable(question.text));
+    QVERIFY2(question.informative.contains(u"readme.txt (not game content)"),
+             qPrintable(question.informative));
+    QCOMPARE(question.buttons,
+             (QList<std::pair<QString, QMessageBox::ButtonRole>> {
+                     {"Install", QMessageBox::AcceptRole}, {"Cancel", QMessageBox::RejectRole}}));
+    QCOMPARE(question.escape, QStringLiteral("Cancel"));
+    QFile file(installed);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), pack);
+    // Read again, its row current and the panel showing it.
+    QTreeWidget *tree = campaignTree(window);
+    QVERIFY(waitUntil(windowEventBound, [&] { return tree->currentItem() != nullptr; }));
+    QCOMPARE(tree->currentItem()->text(0), QStringLiteral("Frostline Depot"));
+    QCOMPARE(tree->currentItem()->parent()->text(0), QStringLiteral("Cooperative"));
+    QVERIFY(window.findChild<QPushButton *>(QStringLiteral("LaunchButton"))->isEnabled());
+}
+
+void InstallWindowTest::answersThatWriteNothing_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Cancel") << int(BoxAnswerer::Reject);
+    QTest::newRow("Escape") << int(BoxAnswerer::Escape);
+}
+
+void InstallWindowTest::answersThatWriteNothing()
+{
+    QFETCH(int, answer);
+    const WorkingFolder here(game->path());
+    Widget window;
+    QVERIFY(showExposed(&window));
+    BoxAnswerer answerer {BoxAnswerer::Answer(answer)};
+    window.installOffered({download->filePath(QStringLiteral("Frost"))});
+    QCOMPARE(answerer.seen.size(), 1);
+    QVERIFY(!QFileInfo::exists(game->path() + QStringLiteral("/left4dead/addons")));
+}
+
+void InstallWindowTest::nothingToInstall()
+{
+    const WorkingFolder here(game->path());
+    Widget window;
+    QVERIFY(showExposed(&window));
+    BoxAnswerer answerer(BoxAnswerer::Accept);
+    window.installOffered({download->filePath(QStringLiteral("Frost/readme.txt"))});
+    QCOMPARE(answerer.seen.size(), 1);
+    QCOMPARE(answerer.seen.first().title, QStringLiteral("Error"));
+    QCOMPARE(answerer.seen.first().text,
+             QStringLiteral("Nothing to install: no campaign that Left 4 Dead can play was "
+                            "found.\n\nLeft out:\nreadme.txt (not game content)"));
+    QCOMPARE(QDir(game->path() + QStringLiteral("/left4dead"))
+                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList("maps"));
+}
+
+QUORVANE_TEST_MAIN(InstallWindowTest, nullptr)
+#include "tst_installwindow.moc"
