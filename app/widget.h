@@ -67,6 +67,7 @@ private:
     void startFromRow(QTreeWidgetItem *row);
     QImage missionPicture(const QTreeWidgetItem *row, const CatalogueMission &campaign);
     void showInstalled(const QString &title);
+    void removeAddonOfRow(const QTreeWidgetItem *row);
 
     WidgetClassForm *ui;
     QDir gameDir;

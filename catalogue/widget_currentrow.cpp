@@ -42,6 +42,10 @@ bool Widget::eventFilter(QObject *watched, QEvent *event)
             startFromRow(tree->currentItem());
             return true;
         }
+        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
+            removeAddonOfRow(tree->currentItem());
+            return true;
+        }
         treeInput = TreeInput::Move;
         forgetLater();
         break;

@@ -321,3 +321,39 @@ InstallResult runInstall(const QList<InstallJob> &jobs, const InstallProgress &p
     result.installed = true;
     return result;
 }
+
+QStringList packFiles(const QString &packPath)
+{
+    const QFileInfo pack(packPath);
+    const QString name = pack.fileName();
+    QStringList files = {packPath};
+    if (!name.endsWith(QLatin1String("_dir.vpk"), Qt::CaseInsensitive))
+        return files;
+    const QString stem = name.chopped(8);
+    QStringList parts = entryNames(pack.path(), QDir::Files, [&stem](const QString &entry) {
+        const QStringView number = QStringView(entry).sliced(qMin(entry.size(), stem.size() + 1));
+        return entry.size() == stem.size() + 8 && entry.startsWith(stem, Qt::CaseInsensitive)
+                && entry.at(stem.size()) == u'_'
+                && entry.endsWith(QLatin1String(".vpk"), Qt::CaseInsensitive)
+                && std::all_of(number.begin(), number.begin() + 3,
+                               [](QChar c) { return c >= u'0' && c <= u'9'; });
+    });
+    std::sort(parts.begin(), parts.end(), namedBefore);
+    for (const QString &part : std::as_const(parts))
+        files.append(pack.path() + u'/' + part);
+    return files;
+}
+
+bool moveAllToUserTrash(const QStringList &files)
+{
+    Undo undo;
+    for (const QString &file : files) {
+        const QString inTrash = moveToUserTrash(file);
+        if (inTrash.isEmpty()) {
+            undo.run();
+            return false;
+        }
+        undo.trashed(file, inTrash);
+    }
+    return true;
+}

@@ -99,4 +99,12 @@ inline constexpr qint64 installSpaceMargin = qint64(64) << 20;
 // would otherwise make a trash in the working folder).
 QString moveToUserTrash(const QString &path);
 
+// The files of the pack at `packPath`: itself and, for <stem>_dir.vpk, each
+// <stem>_NNN.vpk beside it (letter case ignored), in name order.
+QStringList packFiles(const QString &packPath);
+
+// Moves every file of `files` to the user's trash, or none: when one cannot
+// be moved, those moved already are put back. Whether they were moved.
+bool moveAllToUserTrash(const QStringList &files);
+
 #endif

@@ -228,3 +228,40 @@ void Widget::showInstalled(const QString &title)
         }
     }
 }
+
+// Delete on an add-on's row: its pack, every part of it, to the trash, after
+// a question. The game's own campaigns and launcher files are not removed so.
+void Widget::removeAddonOfRow(const QTreeWidgetItem *row)
+{
+    const CatalogueMission *campaign = row ? missionOfRow(row) : nullptr;
+    if (!campaign || !campaign->addon)
+        return;
+    const QString pack = campaign->pack;
+    QStringList titles;
+    for (const CatalogueMission &other : std::as_const(missionCampaigns)) {
+        if (other.addon && other.pack == pack && !titles.contains(other.title))
+            titles.append(other.title);
+    }
+    const QStringList files = packFiles(pack);
+    QMessageBox question(QMessageBox::Question, tr("Remove"),
+                         tr("Move the add-on %1 to the trash?").arg(QFileInfo(pack).fileName())
+                                 + QStringLiteral("\n\n") + titles.join(u'\n'),
+                         QMessageBox::NoButton, this);
+    QStringList names;
+    for (const QString &file : files)
+        names.append(QFileInfo(file).fileName());
+    question.setInformativeText(tr("Its files: %1").arg(names.join(QStringLiteral(", "))));
+    QPushButton *remove = question.addButton(tr("Remove"), QMessageBox::AcceptRole);
+    QAbstractButton *cancel = question.addButton(QMessageBox::Cancel);
+    question.setDefaultButton(remove);
+    question.setEscapeButton(cancel);
+    question.exec();
+    if (question.clickedButton() != remove)
+        return;
+    if (!moveAllToUserTrash(files)) {
+        showError(tr("%1 could not be moved to the trash: nothing was removed.")
+                          .arg(QFileInfo(pack).fileName()));
+        return;
+    }
+    loadCampaigns();
+}

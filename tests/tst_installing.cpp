@@ -116,6 +116,7 @@ private slots:
     void theGamesOwnFilesStay();
     void failuresLeaveTheFolderAsItWas_data();
     void failuresLeaveTheFolderAsItWas();
+    void packFilesAreItsParts();
 
 private:
     TemporaryFolder data; // the user's data folder, with the trash
@@ -290,6 +291,25 @@ void InstallingTest::failuresLeaveTheFolderAsItWas()
     if (how != u"cancel")
         QVERIFY(!installed.result.error.isEmpty());
     QCOMPARE(tree(game.path()), before);
+}
+
+// A pack in parts is removed whole; another pack's parts stay.
+void InstallingTest::packFilesAreItsParts()
+{
+    TemporaryFolder addons;
+    for (const char *name : {"big_dir.vpk", "big_000.vpk", "BIG_001.VPK", "big_01.vpk",
+                             "big_dir.vpk.bak", "bigger_000.vpk", "other_000.vpk", "single.vpk"})
+        writeFile(addons.filePath(QString::fromLatin1(name)), "x");
+    QCOMPARE(packFiles(addons.filePath(QStringLiteral("big_dir.vpk"))),
+             QStringList({addons.filePath(QStringLiteral("big_dir.vpk")),
+                          addons.filePath(QStringLiteral("big_000.vpk")),
+                          addons.filePath(QStringLiteral("BIG_001.VPK"))}));
+    QCOMPARE(packFiles(addons.filePath(QStringLiteral("single.vpk"))),
+             QStringList(addons.filePath(QStringLiteral("single.vpk"))));
+    QVERIFY(moveAllToUserTrash(packFiles(addons.filePath(QStringLiteral("big_dir.vpk")))));
+    QCOMPARE(QDir(addons.path()).entryList(QDir::Files),
+             QStringList({"big_01.vpk", "big_dir.vpk.bak", "bigger_000.vpk", "other_000.vpk",
+                          "single.vpk"}));
 }
 
 QTEST_GUILESS_MAIN(InstallingTest)

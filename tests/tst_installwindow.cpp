@@ -99,6 +99,8 @@ private slots:
     void answersThatWriteNothing_data();
     void answersThatWriteNothing();
     void nothingToInstall();
+    void deleteMovesAnAddonToTheTrash_data();
+    void deleteMovesAnAddonToTheTrash();
 
 private:
     TemporaryFolder data;
@@ -188,6 +190,63 @@ void InstallWindowTest::nothingToInstall()
     QCOMPARE(QDir(game->path() + QStringLiteral("/left4dead"))
                      .entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList("maps"));
+}
+
+void InstallWindowTest::deleteMovesAnAddonToTheTrash_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("an add-on's campaign, yes")
+            << "Cooperative/Frostline Depot" << int(BoxAnswerer::Accept) << true << true;
+    QTest::newRow("an add-on's map, yes")
+            << "Cooperative/Frostline Depot/fr_two" << int(BoxAnswerer::Accept) << true << true;
+    QTest::newRow("an add-on's campaign, Cancel")
+            << "Cooperative/Frostline Depot" << int(BoxAnswerer::Reject) << true << false;
+    QTest::newRow("a launcher file's campaign")
+            << "Cooperative/Quiet Cove" << int(BoxAnswerer::Accept) << false << false;
+    QTest::newRow("a mode row") << "Cooperative" << int(BoxAnswerer::Accept) << false << false;
+    QTest::newRow("the game's own campaign")
+            << "Cooperative/Own Run" << int(BoxAnswerer::Accept) << false << false;
+}
+
+// Delete on an add-on's row asks, then moves its pack to the trash and reads
+// the catalogue again; other rows are not removed so.
+void InstallWindowTest::deleteMovesAnAddonToTheTrash()
+{
+    QFETCH(QString, row);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, removed);
+    const QString addon
+            = writeAddon(game->path(), QStringLiteral("frost.vpk"),
+                         addonFiles(QStringLiteral("frost.txt"),
+                                    missionText("Frost", "coop=fr_one,fr_two", "Frostline Depot")));
+    writeFile(game->path() + QStringLiteral("/left4dead/pak01_dir.vpk"),
+              vpkPack({{QStringLiteral("missions/own.txt"),
+                        missionText("Own", "coop=o1", "Own Run")}}));
+    const WorkingFolder here(game->path());
+    Widget window;
+    QVERIFY(showExposed(&window));
+    QTreeWidget *tree = campaignTree(window);
+    QTreeWidgetItem *chosen = findRow(tree, row);
+    QVERIFY(chosen);
+    tree->setCurrentItem(chosen);
+    tree->setFocus();
+    BoxAnswerer answerer {BoxAnswerer::Answer(answer)};
+    QTest::keyClick(tree, Qt::Key_Delete);
+    QCOMPARE(answerer.seen.size(), asked ? 1 : 0);
+    if (asked) {
+        QCOMPARE(answerer.seen.first().title, QStringLiteral("Remove"));
+        QCOMPARE(answerer.seen.first().text,
+                 QStringLiteral("Move the add-on frost.vpk to the trash?\n\nFrostline Depot"));
+        QCOMPARE(answerer.seen.first().escape, QStringLiteral("Cancel"));
+    }
+    QCOMPARE(QFileInfo::exists(addon), !removed);
+    QCOMPARE(findRow(tree, QStringLiteral("Cooperative/Frostline Depot")) != nullptr, !removed);
+    QVERIFY(findRow(tree, QStringLiteral("Cooperative/Quiet Cove")));
+    QVERIFY(findRow(tree, QStringLiteral("Cooperative/Own Run")));
 }
 
 QUORVANE_TEST_MAIN(InstallWindowTest, nullptr)
