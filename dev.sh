@@ -47,7 +47,7 @@ jobs=$(nproc)
 packages=(
   cmake ninja-build g++ clang libclang-rt-dev clang-format-14
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libqt6svg6 libgl-dev libsquish-dev
-  xvfb xauth xdotool x11-utils imagemagick desktop-file-utils appstream
+  xvfb xauth xdotool x11-utils imagemagick desktop-file-utils appstream shared-mime-info
 )
 
 # The tests read key-value texts and packs with npm packages too (tests/npm/); a

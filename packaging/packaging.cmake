@@ -115,6 +115,9 @@ elseif(UNIX AND NOT APPLE)
   install(FILES desktop/quorvane.desktop DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
   install(FILES desktop/quorvane.svg DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps)
   install(FILES desktop/org.quorvane.Quorvane.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
+  # The type of add-on packs, which the desktop entry's MimeType names.
+  install(FILES desktop/org.quorvane.Quorvane.mime.xml
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/mime/packages RENAME org.quorvane.Quorvane.xml)
   install(FILES ${players_readme} DESTINATION ${docdir} RENAME README.md)
   install(FILES ${authors_guide} DESTINATION ${docdir})
 

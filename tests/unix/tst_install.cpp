@@ -17,6 +17,8 @@ static const QString iconPath
         = dataDir + QStringLiteral("/icons/hicolor/scalable/apps/quorvane.svg");
 static const QString metainfoPath
         = dataDir + QStringLiteral("/metainfo/org.quorvane.Quorvane.metainfo.xml");
+static const QString mimePath
+        = dataDir + QStringLiteral("/mime/packages/org.quorvane.Quorvane.xml");
 static const QString docDir = dataDir + QStringLiteral("/doc/quorvane");
 static const QString manDir = QStringLiteral(QUORVANE_INSTALL_MANDIR) + QStringLiteral("/man1");
 static const QString version = QStringLiteral(QUORVANE_PROJECT_VERSION);
@@ -51,6 +53,7 @@ private slots:
     void desktopEntry();
     void icon();
     void metainfo();
+    void packType();
     void oneVersion();
 
 private:
@@ -89,7 +92,8 @@ void InstallTest::tree()
                             manDir + QStringLiteral("/quorvane-check.1.gz"),
                             desktopEntryPath,
                             iconPath,
-                            metainfoPath};
+                            metainfoPath,
+                            mimePath};
     expected.sort();
     QCOMPARE(files, expected);
 
@@ -109,6 +113,8 @@ void InstallTest::tree()
              contents(source + QStringLiteral("/desktop/quorvane.svg")));
     QCOMPARE(contents(prefix.filePath(metainfoPath)),
              contents(source + QStringLiteral("/desktop/org.quorvane.Quorvane.metainfo.xml")));
+    QCOMPARE(contents(prefix.filePath(mimePath)),
+             contents(source + QStringLiteral("/desktop/org.quorvane.Quorvane.mime.xml")));
 }
 
 // The installed tool runs from its new place; the launcher is not started, as it
@@ -139,7 +145,12 @@ void InstallTest::desktopEntry()
     // It starts the installed program and shows the installed iconPath.
     const QByteArray text = contents(entry);
     QCOMPARE(desktopValue(text, QStringLiteral("Type")), QStringLiteral("Application"));
-    QCOMPARE(desktopValue(text, QStringLiteral("Exec")), QStringLiteral("quorvane"));
+    // A file manager's "Open with" hands it the files, of the types named.
+    QCOMPARE(desktopValue(text, QStringLiteral("Exec")), QStringLiteral("quorvane %F"));
+    const QStringList types = desktopValue(text, QStringLiteral("MimeType")).split(u';');
+    for (const char *type : {"application/x-vpk", "application/zip", "application/x-7z-compressed",
+                             "application/vnd.rar", "application/x-tar"})
+        QVERIFY2(types.contains(QLatin1String(type)), type);
     QCOMPARE(desktopValue(text, QStringLiteral("Icon")), QFileInfo(iconPath).completeBaseName());
     QCOMPARE(desktopValue(text, QStringLiteral("Categories")), QStringLiteral("Game;"));
     QCOMPARE(desktopValue(text, QStringLiteral("Terminal")), QStringLiteral("false"));
@@ -193,6 +204,25 @@ void InstallTest::metainfo()
 
 // The project's version is the one the metainfo's newest release, the
 // changelog's newest entry and the installed tool give.
+// The shared MIME database takes the packs' type: by name and by the packs'
+// signature.
+void InstallTest::packType()
+{
+    const QString update = QStandardPaths::findExecutable(QStringLiteral("update-mime-database"));
+    QVERIFY2(!update.isEmpty(), "update-mime-database (shared-mime-info) is not installed");
+    const QString database = prefix.filePath(dataDir + QStringLiteral("/mime"));
+    // Where the desktop would look: else the tool warns that it would not.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_DIRS"), prefix.filePath(dataDir));
+    const ChildRun run = runProgram(update, {database}, prefix.path(), environment);
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.errors, QByteArray());
+    QVERIFY(contents(database + QStringLiteral("/globs2"))
+                    .contains("50:application/x-vpk:*.vpk\n"));
+    QVERIFY(contents(database + QStringLiteral("/magic")).contains("[50:application/x-vpk]\n"));
+}
+
 void InstallTest::oneVersion()
 {
     const QString date = QStringLiteral(QUORVANE_RELEASE_DATE);

@@ -55,6 +55,40 @@ registry_value() {
   iconv -f UTF-16 -t UTF-8 "$WINEPREFIX/drive_c/key.reg" | tr -d '\r' \
     | sed -n "s/^\"$2\"=\"\(.*\)\"\$/\1/p" | sed 's/\\\\/\\/g; s/\\"/"/g'
 }
+# class_value HIVE KEY: the default text value of Software\Classes\KEY, or
+# nothing; fails when the key is missing.
+class_value() {
+  rm -f "$WINEPREFIX/drive_c/key.reg"
+  windows reg export "$1\\Software\\Classes\\$2" 'C:\key.reg' /y >/dev/null 2>&1 || return 1
+  local hive=HKEY_CURRENT_USER
+  [ "$1" = HKLM ] && hive=HKEY_LOCAL_MACHINE
+  iconv -f UTF-16 -t UTF-8 "$WINEPREFIX/drive_c/key.reg" | tr -d '\r' \
+    | KEY="[$hive\\Software\\Classes\\$2]" awk '
+        /^\[/ { inside = (toupper($0) == toupper(ENVIRON["KEY"])) }
+        inside && /^@=/ { print substr($0, 3) }' \
+    | sed 's/^"\(.*\)"$/\1/; s/\\\\/\\/g; s/\\"/"/g'
+}
+# offered HIVE: Quorvane under "Open with" for .vpk, .zip, .7z and .rar, and
+# the default program of none of them.
+offered() {
+  [ "$(class_value "$1" 'Applications\quorvane.exe\shell\open\command')" = "\"$2\\quorvane.exe\" \"%1\"" ] \
+    || fail "$1's Open with command is \"$(class_value "$1" 'Applications\quorvane.exe\shell\open\command')\""
+  for extension in .vpk .zip .7z .rar; do
+    class_value "$1" "$extension\\OpenWithList\\quorvane.exe" >/dev/null \
+      || fail "Quorvane is not under Open with for $extension in $1"
+    case $(class_value "$1" "$extension" || true) in
+      *[Qq]uorvane*) fail "the installer made itself $extension's default program" ;;
+    esac
+  done
+}
+not_offered() {
+  class_value "$1" 'Applications\quorvane.exe' >/dev/null && fail "the uninstall left $1's Applications\\quorvane.exe"
+  for extension in .vpk .zip .7z .rar; do
+    class_value "$1" "$extension\\OpenWithList\\quorvane.exe" >/dev/null \
+      && fail "the uninstall left Quorvane under Open with for $extension in $1"
+  done
+  return 0
+}
 # install ARGUMENTS...: runs the installer silently and waits for its end.
 # Through cmd, which hands on the command line as typed: /D= takes the rest
 # of it, spaces included, only unquoted (wine would quote it).
@@ -105,6 +139,7 @@ $(diff <(printf '%s\n' "$zip_files" Uninstall.exe | sort) <(files "$installed") 
 [ "$(registry_value HKLM UninstallString)" = "\"$folder\\Uninstall.exe\"" ] \
   || fail "the apps list's uninstaller is \"$(registry_value HKLM UninstallString)\""
 [ -z "$(registry_value HKCU DisplayName)" ] || fail "an install for all users wrote HKCU's apps list"
+offered HKLM "$folder"
 menu='C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Quorvane.lnk'
 check_shortcut "$menu" "$folder\\quorvane.exe" "$folder"
 [ ! -e "$(unix_path 'C:\users\Public\Desktop\Quorvane.lnk')" ] || fail "a desktop shortcut nobody asked for"
@@ -136,7 +171,8 @@ uninstall "$folder"
 [ ! -e "$(unix_path "$menu")" ] || fail "the uninstall left the Start-menu shortcut"
 [ ! -e "$(unix_path 'C:\users\Public\Desktop\Quorvane.lnk')" ] || fail "the uninstall left the desktop shortcut"
 windows reg query "HKLM\\$key" >/dev/null 2>&1 && fail "the uninstall left HKLM's apps list entry"
-step "uninstalled: no file, shortcut or apps list entry left"
+not_offered HKLM
+step "uninstalled: no file, shortcut, apps list or Open with entry left"
 
 # 2. For the current user, in the default folder; the player keeps a file there.
 install /CurrentUser
@@ -147,6 +183,7 @@ case $user_folder in
   *) fail "a per-user install went to $user_folder" ;;
 esac
 windows reg query "HKLM\\$key" >/dev/null 2>&1 && fail "a per-user install wrote HKLM's apps list"
+offered HKCU "$user_folder"
 user_installed=$(unix_path "$user_folder")
 [ "$(files "$user_installed")" = "$(printf '%s\n' "$zip_files" Uninstall.exe | sort)" ] \
   || fail "the per-user install's files differ from the zip's"
@@ -161,4 +198,5 @@ uninstall "$user_folder"
 [ "$(files "$user_installed")" = notes.txt ] || fail "the per-user uninstall left: $(files "$user_installed" | tr '\n' ' ')"
 [ ! -e "$(unix_path "$user_menu")" ] || fail "the per-user uninstall left the Start-menu shortcut"
 windows reg query "HKCU\\$key" >/dev/null 2>&1 && fail "the per-user uninstall left HKCU's apps list entry"
+not_offered HKCU
 step "for the current user in \"$user_folder\": installed, started, uninstalled; only the player's file is left"
