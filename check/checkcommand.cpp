@@ -3,6 +3,7 @@
 
 #include "checkreport.h"
 #include "gamecheck.h"
+#include "installcheck.h"
 #include "missioncheck.h"
 
 #include "catalogue/mapsfolder.h"
@@ -18,7 +19,7 @@ namespace {
 
 struct Request
 {
-    enum Kind { Check, Game, Help, Version, UsageError } kind = Check;
+    enum Kind { Check, Game, Install, Help, Version, UsageError } kind = Check;
     QStringList paths;
     QString error;
     QList<QByteArray> rawPaths; // as given, or empty
@@ -38,6 +39,8 @@ Request parseArguments(const QStringList &arguments, const QList<QByteArray> &ra
             return {Request::Version, {}, {}, {}};
         else if (options && argument == u"--game")
             request.kind = Request::Game;
+        else if (options && argument == u"--install")
+            request.kind = Request::Install;
         else if (options && argument.startsWith(u'-') && argument != u"-")
             return {Request::UsageError, {}, QStringLiteral("unknown option ") + argument, {}};
         else {
@@ -48,6 +51,11 @@ Request parseArguments(const QStringList &arguments, const QList<QByteArray> &ra
     }
     if (request.kind == Request::Game && !request.paths.isEmpty())
         return {Request::UsageError, {}, QStringLiteral("--game takes no file or folder"), {}};
+    if (request.kind == Request::Install && request.paths.isEmpty())
+        return {Request::UsageError,
+                {},
+                QStringLiteral("--install takes the files to install"),
+                {}};
     if (request.kind == Request::Check && request.paths.isEmpty())
         return {Request::UsageError,
                 {},
@@ -83,6 +91,7 @@ QString checkHelpText()
             "Usage: quorvane-check FILE...\n"
             "       quorvane-check DIR\n"
             "       quorvane-check --game\n"
+            "       quorvane-check --install FILE...\n"
             "\n"
             "Reads Quorvane launcher files exactly as the launcher does and tells, for\n"
             "each, whether the launcher accepts it: under which mode row it is listed\n"
@@ -119,16 +128,25 @@ QString checkHelpText()
             "started through Steam, also the program that Launch starts; then what\n"
             "each source of campaigns gave.\n"
             "\n"
+            "With --install, it tells what Quorvane would do with downloaded files\n"
+            "and folders dropped on its window or opened with it, writing nothing:\n"
+            "each campaign found (an add-on pack, or loose maps/, materials/ and the\n"
+            "other folders of the game's content with a .launcher file), where it\n"
+            "would go in the game that Quorvane finds, and entry by entry what would\n"
+            "be written where, what it would replace, and what is left out and why.\n"
+            "\n"
             "Options:\n"
             "  --game      show where the game is found, how it is started and what\n"
             "              its sources of campaigns hold\n"
+            "  --install   show what installing the files and folders would do\n"
             "  -h, --help  show this help and end\n"
             "  --version   show the name and version and end\n"
             "  --          end of options: every later argument is a file\n"
             "\n"
             "Exit status: 0 when every file is accepted, 1 when any is rejected or\n"
             "skipped, 2 for a usage error; with --game, 0 when the game is found, 1\n"
-            "when not.\n");
+            "when not; with --install, 0 when something would be installed, 1 when\n"
+            "nothing would.\n");
 }
 
 QString checkVersionText()
@@ -154,6 +172,8 @@ int runCheck(const QStringList &arguments, QTextStream &out, QTextStream &err,
     }
     if (request.kind == Request::Game)
         return runGameCheck(out);
+    if (request.kind == Request::Install)
+        return runInstallCheck(request.paths, out);
     const QStringList &paths = request.paths;
 
     // Each entry's check, in the order of the report; each reads its file

@@ -41,11 +41,14 @@ bool hasSuffix(QStringView name, QStringView suffix)
     return name.endsWith(suffix, Qt::CaseInsensitive);
 }
 
-// The one folder that holds every entry of the offer, or empty.
-QString topFolder(const QList<QStringList> &paths)
+// The one folder that holds every file of the offer, or empty.
+QString topFolder(const QList<OfferedEntry> &entries, const QList<QStringList> &paths)
 {
     QString top;
-    for (const QStringList &segments : paths) {
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QStringList &segments = paths.at(i);
+        if (entries.at(i).kind == OfferedKind::Folder)
+            continue;
         if (segments.size() < 2)
             return {};
         if (top.isEmpty())
@@ -74,7 +77,7 @@ std::optional<QStringList> contentRoot(const QList<OfferedEntry> &entries,
                                        const QList<QStringList> &paths)
 {
     QList<QStringList> candidates = {{}, {QStringLiteral("left4dead")}};
-    if (const QString top = topFolder(paths); !top.isEmpty())
+    if (const QString top = topFolder(entries, paths); !top.isEmpty())
         candidates += {{top}, {top, QStringLiteral("left4dead")}};
     for (const QStringList &root : std::as_const(candidates)) {
         for (qsizetype i = 0; i < entries.size(); ++i) {

@@ -81,11 +81,15 @@ LocalOffer::LocalOffer(const QStringList &paths)
             continue;
         const QDir::Filters all
                 = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
-        for (QDirIterator below(path, all, QDirIterator::Subdirectories);
-             below.hasNext() && offered.size() <= installEntriesLimit;) {
-            const QString file = below.next();
-            add(file, info.fileName() + u'/' + QDir(path).relativeFilePath(file));
-        }
+        // In name order, the same on every system.
+        const QString folder = info.absoluteFilePath();
+        QStringList below;
+        for (QDirIterator it(folder, all, QDirIterator::Subdirectories);
+             it.hasNext() && offered.size() + below.size() <= installEntriesLimit;)
+            below.append(QDir(folder).relativeFilePath(it.next()));
+        std::sort(below.begin(), below.end(), namedBefore);
+        for (const QString &relative : std::as_const(below))
+            add(folder + u'/' + relative, info.fileName() + u'/' + relative);
     }
 }
 
@@ -199,4 +203,45 @@ readOfferContents(OfferReader &offer, const QList<OfferedEntry> &entries,
     if (!read && error)
         *error = offer.error();
     return contents;
+}
+
+std::vector<PlannedOffer> planOffers(const QStringList &paths, const QString &gameFolder)
+{
+    QList<QStringList> groups;
+    QStringList files;
+    for (const QString &path : paths) {
+        if (QFileInfo(path).isDir())
+            groups.append({path});
+        else
+            files.append(path);
+    }
+    if (!files.isEmpty())
+        groups.append(files);
+
+    const QSet<QString> gameFiles
+            = gameFolder.isEmpty() ? QSet<QString>() : gamePackFiles(gameFolder);
+    std::vector<PlannedOffer> offers;
+    for (const QStringList &group : std::as_const(groups)) {
+        PlannedOffer planned {std::make_unique<LocalOffer>(group), {}};
+        LocalOffer &offer = *planned.reader;
+        QString error;
+        const QHash<qsizetype, EntryContents> contents = readOfferContents(
+                offer, offer.entries(), entriesToRead(offer.entries()),
+                [&offer](qsizetype i) { return offer.localPath(i); }, &error);
+        const InstallPlan plan = planInstall(offer.entries(), contents);
+        if (!error.isEmpty()) {
+            planned.prepared.plan = plan;
+            planned.prepared.error = error;
+        } else if (gameFolder.isEmpty()) {
+            planned.prepared.plan = plan;
+            for (qsizetype c = 0; c < plan.campaigns.size(); ++c) {
+                for (const PlannedFile &file : plan.campaigns.at(c).files)
+                    planned.prepared.targets.append({file.entry, c, file.target, file.size});
+            }
+        } else {
+            planned.prepared = prepareInstall(gameFolder, plan, offer, gameFiles);
+        }
+        offers.push_back(std::move(planned));
+    }
+    return offers;
 }

@@ -9,6 +9,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <vector>
+
 // What is offered for installing, read for the plan and the install: dropped
 // files and folders here.
 
@@ -48,5 +51,20 @@ QHash<qsizetype, EntryContents>
 readOfferContents(OfferReader &offer, const QList<OfferedEntry> &entries,
                   const QList<qsizetype> &wanted,
                   const std::function<QString(qsizetype)> &localPath, QString *error);
+
+// One offer, read and planned.
+struct PlannedOffer
+{
+    std::unique_ptr<LocalOffer> reader;
+    // Where each planned file goes and what is there; without a game folder,
+    // where it goes below one, every target New. `error` tells why the offer
+    // could not be read.
+    PreparedInstall prepared;
+};
+
+// The offers of the dropped `paths`, each read and planned for the game in
+// `gameFolder` (none: only where each file would go): a folder is an offer
+// of its own, the files are one together (a pack in parts is its files).
+std::vector<PlannedOffer> planOffers(const QStringList &paths, const QString &gameFolder);
 
 #endif

@@ -37,13 +37,6 @@ QStringList droppedPaths(const QMimeData *data)
     return paths;
 }
 
-// One offer read and planned.
-struct Offered
-{
-    std::unique_ptr<LocalOffer> offer;
-    PreparedInstall prepared;
-};
-
 QString sizeText(qint64 bytes)
 {
     return QLocale::system().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
@@ -70,57 +63,32 @@ void Widget::dropEvent(QDropEvent *event)
 
 void Widget::installOffered(const QStringList &paths)
 {
-    // Each folder is an offer of its own, the files together (a pack in
-    // parts is its files).
-    QList<QStringList> groups;
-    QStringList files;
-    for (const QString &path : paths) {
-        if (QFileInfo(path).isDir())
-            groups.append({path});
-        else
-            files.append(path);
-    }
-    if (!files.isEmpty())
-        groups.append(files);
-
     const QString game = QDir::cleanPath(gameDir.path());
-    const QSet<QString> gameFiles = gamePackFiles(game);
-    std::vector<Offered> offers;
+    std::vector<PlannedOffer> offers = planOffers(paths, game);
     QStringList leftOut;
     qsizetype leftOutCount = 0;
-    for (const QStringList &group : std::as_const(groups)) {
-        Offered offered {std::make_unique<LocalOffer>(group), {}};
-        LocalOffer &offer = *offered.offer;
-        QString error;
-        const QHash<qsizetype, EntryContents> contents = readOfferContents(
-                offer, offer.entries(), entriesToRead(offer.entries()),
-                [&offer](qsizetype i) { return offer.localPath(i); }, &error);
-        const InstallPlan plan = planInstall(offer.entries(), contents);
-        if (error.isEmpty())
-            offered.prepared = prepareInstall(game, plan, offer, gameFiles);
-        if (!error.isEmpty() || !offered.prepared.error.isEmpty()) {
-            showError(tr("%1 cannot be read: nothing is installed.")
-                              .arg(error.isEmpty() ? offered.prepared.error : error));
+    for (const PlannedOffer &offered : offers) {
+        const PreparedInstall &prepared = offered.prepared;
+        if (!prepared.error.isEmpty()) {
+            showError(tr("%1 cannot be read: nothing is installed.").arg(prepared.error));
             return;
         }
-        if (plan.tooLarge) {
-            showError(tr("%1 is larger than an install may be (4 GiB or 100,000 files): "
-                         "nothing is installed.")
-                              .arg(QFileInfo(group.first()).fileName()));
+        if (prepared.plan.tooLarge) {
+            showError(tr("The files are larger than an install may be (4 GiB or 100,000 files): "
+                         "nothing is installed."));
             return;
         }
-        for (const LeftOutEntry &left : plan.leftOut) {
+        for (const LeftOutEntry &left : prepared.plan.leftOut) {
             if (++leftOutCount <= leftOutShown)
-                leftOut.append(
-                        tr("%1 (%2)").arg(offer.entries().at(left.entry).path, leftOutText(left)));
+                leftOut.append(tr("%1 (%2)").arg(offered.reader->entries().at(left.entry).path,
+                                                 leftOutText(left)));
         }
-        offers.push_back(std::move(offered));
     }
 
     QStringList campaigns;
     QStringList replaced;
     QString firstTitle;
-    for (const Offered &offered : std::as_const(offers)) {
+    for (const PlannedOffer &offered : offers) {
         const PreparedInstall &prepared = offered.prepared;
         for (qsizetype c = 0; c < prepared.plan.campaigns.size(); ++c) {
             const PlannedCampaign &campaign = prepared.plan.campaigns.at(c);
@@ -133,7 +101,7 @@ void Widget::installOffered(const QStringList &paths)
                     if (++leftOutCount <= leftOutShown)
                         leftOut.append(
                                 tr("%1 (the game's own file)")
-                                        .arg(offered.offer->entries().at(target.entry).path));
+                                        .arg(offered.reader->entries().at(target.entry).path));
                     continue;
                 }
                 size += target.size;
@@ -152,8 +120,9 @@ void Widget::installOffered(const QStringList &paths)
         leftOut.append(tr("and %n more", nullptr, int(leftOutCount - leftOutShown)));
 
     const bool writesAnything
-            = std::any_of(offers.cbegin(), offers.cend(),
-                          [](const Offered &offered) { return offered.prepared.writesAnything(); });
+            = std::any_of(offers.cbegin(), offers.cend(), [](const PlannedOffer &offered) {
+                  return offered.prepared.writesAnything();
+              });
     if (campaigns.isEmpty()) {
         showError(tr("Nothing to install: no campaign that Left 4 Dead can play was found.")
                   + (leftOut.isEmpty() ? QString()
@@ -194,8 +163,8 @@ void Widget::installOffered(const QStringList &paths)
     progress.setMinimumDuration(500);
     progress.setAutoReset(false);
     QList<InstallJob> jobs;
-    for (const Offered &offered : std::as_const(offers))
-        jobs.append({&offered.prepared, offered.offer.get()});
+    for (const PlannedOffer &offered : offers)
+        jobs.append({&offered.prepared, offered.reader.get()});
     const InstallResult result = runInstall(jobs, [&progress](qint64 written, qint64 total) {
         progress.setValue(int(total > 0 ? written * 1000 / total : 1000));
         return !progress.wasCanceled();

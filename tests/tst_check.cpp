@@ -3,6 +3,7 @@
 
 #include "coresupport.h"
 #include "missionsupport.h"
+#include "vpkpack.h"
 #include "vtfwriter.h"
 
 #include "checkcommand.h"
@@ -583,6 +584,53 @@ void CheckTest::program()
     QCOMPARE(run.lines, lines);
     QCOMPARE(run.errors, errors);
     QCOMPARE(run.exitCode, status);
+}
+
+// What installing would do, entry by entry, for the game found in the
+// working folder; nothing is written.
+void CheckTest::installPlan()
+{
+    GameFolder game;
+    game.writeMapsFile(QStringLiteral("old.bsp"), "old map");
+    TemporaryFolder download;
+    const QString camp = download.filePath(QStringLiteral("Camp"));
+    writeFile(camp + QStringLiteral("/maps/old.bsp"), "new map");
+    writeFile(camp + QStringLiteral("/maps/c1.bsp"), "map one");
+    writeFile(camp + QStringLiteral("/camp.launcher"),
+              "Camp Run\ncooperative\n\n\ncamp.png\nOne\nc1\n");
+    writeFile(camp + QStringLiteral("/camp.png"), "png");
+    writeFile(camp + QStringLiteral("/readme.txt"), "hello");
+    const QString pack = download.filePath(QStringLiteral("frost.vpk"));
+    writeFile(pack,
+              vpkPack(addonFiles(QStringLiteral("frost.txt"),
+                                 missionText("Frost", "coop=fr_one", "Frostline Depot"))));
+    const QMap<QString, QByteArray> before = folderFiles(game.path());
+
+    const WorkingFolder here(game.path());
+    const CommandRun run = runCommand({QStringLiteral("--install"), camp, pack});
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out.split(u'\n'),
+             QStringList({"install: into the game folder " + quotedPath(QDir::currentPath()),
+                          "campaign \"Camp Run\": into left4dead, 56 bytes",
+                          "  \"Camp/camp.launcher\": to left4dead/maps/camp.launcher",
+                          "  \"Camp/camp.png\": to left4dead/maps/camp.png",
+                          "  \"Camp/maps/c1.bsp\": to left4dead/maps/c1.bsp",
+                          "  \"Camp/maps/old.bsp\": to left4dead/maps/old.bsp, replacing the "
+                          "file there (moved to the trash)",
+                          "  \"Camp/readme.txt\": left out: not game content",
+                          QStringLiteral(
+                                  "campaign \"Frostline Depot\": into left4dead/addons, %1 bytes")
+                                  .arg(QFileInfo(pack).size()),
+                          "  \"frost.vpk\": to left4dead/addons/frost.vpk", ""}));
+    QCOMPARE(folderFiles(game.path()), before);
+
+    const CommandRun nothing
+            = runCommand({QStringLiteral("--install"), camp + QStringLiteral("/readme.txt")});
+    QCOMPARE(nothing.status, 1);
+    QCOMPARE(nothing.out.split(u'\n').mid(1),
+             QStringList({"  \"readme.txt\": left out: not game content",
+                          "nothing would be installed", ""}));
 }
 
 QUORVANE_CORE_TEST_MAIN(CheckTest)

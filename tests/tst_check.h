@@ -60,6 +60,7 @@ private slots:
     void program();
     void packsMissionsAndGameFolders();
     void picturesOfAPack();
+    void installPlan();
 };
 
 #endif

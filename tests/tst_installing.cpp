@@ -111,6 +111,7 @@ private slots:
     void initTestCase();
     void addonFromADroppedFolder();
     void addonInAStream();
+    void looseContentFromADroppedFolder();
     void looseContentInTheFoldersThere();
     void sameBytesSkippedOtherBytesToTheTrash();
     void theGamesOwnFilesStay();
@@ -149,6 +150,32 @@ void InstallingTest::addonFromADroppedFolder()
     QCOMPARE(readAll(game.path() + QStringLiteral("/left4dead/addons/frost.vpk")), pack);
     QCOMPARE(tree(game.path() + QStringLiteral("/left4dead")).keys(),
              QStringList({"addons/", "addons/frost.vpk", "maps/"}));
+}
+
+// An unpacked old campaign: its one top folder holds maps/ and its
+// launcher file.
+void InstallingTest::looseContentFromADroppedFolder()
+{
+    GameFolder game;
+    TemporaryFolder download;
+    const QString camp = download.filePath(QStringLiteral("Harbor"));
+    writeFile(camp + QStringLiteral("/maps/hr_docks.bsp"), "docks");
+    writeFile(camp + QStringLiteral("/harbor.launcher"),
+              "Harbor Run\nversus\n\n\n\nDocks\nhr_docks\n");
+    writeFile(camp + QStringLiteral("/Sound/harbor/horn.wav"), "horn");
+    LocalOffer offer({camp});
+    const Installed installed = install(game.path(), offer, offer.entries(),
+                                        [&offer](qsizetype i) { return offer.localPath(i); });
+    QVERIFY(installed.result.installed);
+    QCOMPARE(installed.prepared.plan.campaigns.first().title, QStringLiteral("Harbor Run"));
+    QCOMPARE(tree(game.path() + QStringLiteral("/left4dead")),
+             (QMap<QString, QByteArray> {
+                     {"maps/", {}},
+                     {"maps/harbor.launcher", "Harbor Run\nversus\n\n\n\nDocks\nhr_docks\n"},
+                     {"maps/hr_docks.bsp", "docks"},
+                     {"sound/", {}},
+                     {"sound/harbor/", {}},
+                     {"sound/harbor/horn.wav", "horn"}}));
 }
 
 // A pack read as an archive gives it, front to back: its mission file found

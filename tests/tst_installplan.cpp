@@ -182,7 +182,8 @@ void InstallPlanTest::plans_data()
                             "Extra in left4dead/addons: left4dead/addons/extra.vpk",
                             "left out Camp/readme.txt: not game content"});
     QTest::newRow("one top folder, no title: the folder's name")
-            << QStringList({"Dunes/maps/d1.bsp", "Dunes/maps/d1.nav"}) << noAddons << noTexts
+            << QStringList({"Dunes/", "Dunes/maps/", "Dunes/maps/d1.bsp", "Dunes/maps/d1.nav"})
+            << noAddons << noTexts
             << QStringList("Dunes in left4dead: left4dead/maps/d1.bsp, left4dead/maps/d1.nav");
     QTest::newRow("no map: no loose content")
             << QStringList({"materials/x.vtf", "maps/notes.txt"}) << noAddons << noTexts
