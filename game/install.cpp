@@ -4,12 +4,12 @@
 #include "catalogue/missionsources.h"
 #include "io/lettercase.h"
 #include "io/regularfile.h"
+#include "io/trash.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QStandardPaths>
 #include <QStorageInfo>
 
 #include <algorithm>
@@ -28,10 +28,21 @@ QString landingPath(const QString &base, const QString &relative, QStringList *m
     bool exists = true;
     for (qsizetype i = 0; i < names.size(); ++i) {
         const bool last = i + 1 == names.size();
-        const QString found = exists
+        QString found = exists
                 ? entryIgnoringCase(path, names.at(i),
                                     last ? QDir::Files : QDir::Dirs | QDir::NoDotAndDotDot)
                 : QString();
+        // A file that is there keeps its spelling: a file system that ignores
+        // letter case finds it by the name as written too, and the renamed
+        // file would take that.
+        if (last && !found.isEmpty()) {
+            const QStringList spelled = entryNames(path, QDir::Files, [&](const QString &name) {
+                return name.compare(names.at(i), Qt::CaseInsensitive) == 0;
+            });
+            if (!spelled.isEmpty() && !spelled.contains(names.at(i)))
+                found = path + u'/'
+                        + *std::min_element(spelled.cbegin(), spelled.cend(), namedBefore);
+        }
         if (found.isEmpty()) {
             exists = false;
             path += u'/' + names.at(i);
@@ -92,13 +103,8 @@ public:
                 QDir().rmdir(step->path);
                 break;
             case Step::Trashed:
-                // Back from the trash, without the note of where it came
-                // from that an XDG trash keeps beside its files.
-                if (QFile::rename(step->other, step->path)) {
-                    const QFileInfo inTrash(step->other);
-                    QFile::remove(inTrash.path() + QStringLiteral("/../info/") + inTrash.fileName()
-                                  + QStringLiteral(".trashinfo"));
-                }
+                if (!restoreFromTrash(step->other, step->path))
+                    notRestored.append(step->path);
                 break;
             case Step::Renamed:
                 QFile::rename(step->path, step->other);
@@ -107,6 +113,9 @@ public:
         }
         steps.clear();
     }
+    // The files moved to the trash that could not be put back: where the
+    // system did not tell where they went.
+    QStringList notRestored;
 
 private:
     struct Step
@@ -176,21 +185,6 @@ PreparedInstall prepareInstall(const QString &gameFolder, const InstallPlan &pla
         }))
         prepared.error = offer.error();
     return prepared;
-}
-
-QString moveToUserTrash(const QString &path)
-{
-#ifdef Q_OS_UNIX
-    // Qt 6.4 puts the trash into the working folder when the data folder is
-    // missing; a user's XDG data folder is theirs to have.
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (data.isEmpty() || !QDir().mkpath(data))
-        return {};
-#endif
-    QString inTrash;
-    if (!QFile::moveToTrash(path, &inTrash))
-        return {};
-    return inTrash;
 }
 
 InstallResult runInstall(const QList<InstallJob> &jobs, const InstallProgress &progress)
@@ -300,22 +294,25 @@ InstallResult runInstall(const QList<InstallJob> &jobs, const InstallProgress &p
         }
     }
 
+    // Undoes it all after a failure in putting the files in place.
+    const auto undone = [&](const QString &error) {
+        undo.run();
+        result.error = error;
+        if (!undo.notRestored.isEmpty())
+            result.error += QStringLiteral(" The files it replaced are in the trash: ")
+                    + undo.notRestored.join(QStringLiteral(", "));
+        return result;
+    };
     for (const auto &[target, temporary] : std::as_const(temporaries)) {
         if (target->state == TargetState::Replaces) {
-            const QString inTrash = moveToUserTrash(target->path);
-            if (inTrash.isEmpty()) {
-                result.error
-                        = QStringLiteral("%1 could not be moved to the trash.").arg(target->path);
-                undo.run();
-                return result;
-            }
+            QString inTrash;
+            if (!moveToUserTrash(target->path, &inTrash))
+                return undone(
+                        QStringLiteral("%1 could not be moved to the trash.").arg(target->path));
             undo.trashed(target->path, inTrash);
         }
-        if (!QFile::rename(temporary, target->path)) {
-            result.error = QStringLiteral("%1 could not be put in place.").arg(target->path);
-            undo.run();
-            return result;
-        }
+        if (!QFile::rename(temporary, target->path))
+            return undone(QStringLiteral("%1 could not be put in place.").arg(target->path));
         undo.renamed(temporary, target->path);
     }
     result.installed = true;
@@ -342,18 +339,4 @@ QStringList packFiles(const QString &packPath)
     for (const QString &part : std::as_const(parts))
         files.append(pack.path() + u'/' + part);
     return files;
-}
-
-bool moveAllToUserTrash(const QStringList &files)
-{
-    Undo undo;
-    for (const QString &file : files) {
-        const QString inTrash = moveToUserTrash(file);
-        if (inTrash.isEmpty()) {
-            undo.run();
-            return false;
-        }
-        undo.trashed(file, inTrash);
-    }
-    return true;
 }

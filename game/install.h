@@ -93,18 +93,8 @@ InstallResult runInstall(const QList<InstallJob> &jobs, const InstallProgress &p
 // Room kept free beyond the bytes written.
 inline constexpr qint64 installSpaceMargin = qint64(64) << 20;
 
-// Moves `path` to the user's trash; the path it has there, or empty on
-// failure. The trash is always the user's own, never a folder beside the
-// file: on Unix the XDG data folder is made first when it is missing (Qt
-// would otherwise make a trash in the working folder).
-QString moveToUserTrash(const QString &path);
-
 // The files of the pack at `packPath`: itself and, for <stem>_dir.vpk, each
 // <stem>_NNN.vpk beside it (letter case ignored), in name order.
 QStringList packFiles(const QString &packPath);
-
-// Moves every file of `files` to the user's trash, or none: when one cannot
-// be moved, those moved already are put back. Whether they were moved.
-bool moveAllToUserTrash(const QStringList &files);
 
 #endif

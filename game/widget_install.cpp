@@ -4,6 +4,7 @@
 
 #include "game/install.h"
 #include "game/offer.h"
+#include "io/trash.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

@@ -4,8 +4,9 @@
 // with letter case ignored, the game's own files never written, replaced
 // files moved to the trash, and the folder as it was after a failure or a
 // cancel.
-#include "game/install.h"
-#include "game/offer.h"
+#include "tst_installing.h"
+
+#include "io/trash.h"
 
 #include "coresupport.h"
 #include "missionsupport.h"
@@ -14,114 +15,6 @@
 #include <QBuffer>
 #include <QDirIterator>
 #include <QTest>
-
-namespace {
-
-// An offer held in memory; the entry `failAt` cannot be read, and the data
-// of `overflowAt` is longer than its entry says.
-class MemoryOffer : public OfferReader
-{
-public:
-    QList<OfferedEntry> entries;
-    QList<QByteArray> data;
-    qsizetype failAt = -1;
-    qsizetype overflowAt = -1;
-
-    void add(const QString &path, const QByteArray &bytes)
-    {
-        entries.append({path, OfferedKind::File, bytes.size()});
-        data.append(bytes);
-    }
-    bool read(const QList<qsizetype> &wanted,
-              const std::function<bool(qsizetype entry, QIODevice &data)> &each) override
-    {
-        for (const qsizetype entry : wanted) {
-            if (entry == failAt)
-                return false;
-            QByteArray bytes = data.at(entry);
-            if (entry == overflowAt)
-                bytes += "more";
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::ReadOnly);
-            if (!each(entry, buffer))
-                return true;
-        }
-        return true;
-    }
-    QString error() const override { return QStringLiteral("entry %1 is damaged").arg(failAt); }
-};
-
-// Every file and folder below `folder` with its bytes ("path/" for a
-// folder), to compare a game folder before and after.
-QMap<QString, QByteArray> tree(const QString &folder)
-{
-    QMap<QString, QByteArray> entries;
-    for (QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                         QDirIterator::Subdirectories);
-         it.hasNext();) {
-        const QString path = it.next();
-        const QString relative = QDir(folder).relativeFilePath(path);
-        if (it.fileInfo().isDir()) {
-            entries.insert(relative + u'/', {});
-        } else {
-            QFile file(path);
-            file.open(QIODevice::ReadOnly);
-            entries.insert(relative, file.readAll());
-        }
-    }
-    return entries;
-}
-
-// Plans, prepares and runs the install of `offer` into `game`.
-struct Installed
-{
-    PreparedInstall prepared;
-    InstallResult result;
-};
-
-Installed install(const QString &game, OfferReader &offer, const QList<OfferedEntry> &entries,
-                  const std::function<QString(qsizetype)> &localPath = {},
-                  const InstallProgress &progress = {})
-{
-    QString error;
-    const QHash<qsizetype, EntryContents> contents
-            = readOfferContents(offer, entries, entriesToRead(entries), localPath, &error);
-    if (!error.isEmpty())
-        qFatal("the offer's contents could not be read: %s", qPrintable(error));
-    const InstallPlan plan = planInstall(entries, contents);
-    Installed installed;
-    installed.prepared = prepareInstall(game, plan, offer, gamePackFiles(game));
-    installed.result = runInstall({{&installed.prepared, &offer}}, progress);
-    return installed;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-}
-
-} // namespace
-
-class InstallingTest : public QObject
-{
-    Q_OBJECT
-
-private slots:
-    void initTestCase();
-    void addonFromADroppedFolder();
-    void addonInAStream();
-    void looseContentFromADroppedFolder();
-    void looseContentInTheFoldersThere();
-    void sameBytesSkippedOtherBytesToTheTrash();
-    void theGamesOwnFilesStay();
-    void failuresLeaveTheFolderAsItWas_data();
-    void failuresLeaveTheFolderAsItWas();
-    void packFilesAreItsParts();
-
-private:
-    TemporaryFolder data; // the user's data folder, with the trash
-};
 
 void InstallingTest::initTestCase()
 {
@@ -247,10 +140,7 @@ void InstallingTest::sameBytesSkippedOtherBytesToTheTrash()
     offer.add(QStringLiteral("maps/same.bsp"), "kept map");
     offer.add(QStringLiteral("maps/other.bsp"), "new map!");
     offer.add(QStringLiteral("maps/fresh.bsp"), "fresh");
-    // Started in the game folder, with no data folder yet: Qt alone would
-    // make a trash there.
-    const QString share = data.filePath(QStringLiteral("fresh/share"));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(share));
+    // Started in the game folder: the trash is never made there.
     const WorkingFolder here(game.path());
     const Installed installed = install(game.path(), offer, offer.entries);
     QVERIFY(installed.result.installed);
@@ -262,8 +152,6 @@ void InstallingTest::sameBytesSkippedOtherBytesToTheTrash()
     QCOMPARE(tree(game.mapsPath()),
              (QMap<QString, QByteArray> {
                      {"Other.BSP", "new map!"}, {"fresh.bsp", "fresh"}, {"same.bsp", "kept map"}}));
-    // The old file is in the user's trash, nowhere in the game folder.
-    QCOMPARE(readAll(share + QStringLiteral("/Trash/files/Other.BSP")), QByteArray("old map!"));
     QCOMPARE(QDir(game.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList({"left4dead", "left4dead.exe"}));
 }
@@ -339,5 +227,4 @@ void InstallingTest::packFilesAreItsParts()
                           "single.vpk"}));
 }
 
-QTEST_GUILESS_MAIN(InstallingTest)
-#include "tst_installing.moc"
+QUORVANE_CORE_TEST_MAIN(InstallingTest)

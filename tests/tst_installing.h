@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: MIT
+#ifndef QUORVANE_TST_INSTALLING_H
+#define QUORVANE_TST_INSTALLING_H
+
+#include "game/install.h"
+#include "game/offer.h"
+
+#include "coresupport.h"
+
+#include <QBuffer>
+#include <QDirIterator>
+#include <QObject>
+
+// An offer held in memory; the entry `failAt` cannot be read, and the data
+// of `overflowAt` is longer than its entry says.
+class MemoryOffer : public OfferReader
+{
+public:
+    QList<OfferedEntry> entries;
+    QList<QByteArray> data;
+    qsizetype failAt = -1;
+    qsizetype overflowAt = -1;
+
+    void add(const QString &path, const QByteArray &bytes)
+    {
+        entries.append({path, OfferedKind::File, bytes.size()});
+        data.append(bytes);
+    }
+    bool read(const QList<qsizetype> &wanted,
+              const std::function<bool(qsizetype entry, QIODevice &data)> &each) override
+    {
+        for (const qsizetype entry : wanted) {
+            if (entry == failAt)
+                return false;
+            QByteArray bytes = data.at(entry);
+            if (entry == overflowAt)
+                bytes += "more";
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::ReadOnly);
+            if (!each(entry, buffer))
+                return true;
+        }
+        return true;
+    }
+    QString error() const override { return QStringLiteral("entry %1 is damaged").arg(failAt); }
+};
+
+// Every file and folder below `folder` with its bytes ("path/" for a
+// folder), to compare a game folder before and after.
+inline QMap<QString, QByteArray> tree(const QString &folder)
+{
+    QMap<QString, QByteArray> entries;
+    for (QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                         QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString path = it.next();
+        const QString relative = QDir(folder).relativeFilePath(path);
+        if (it.fileInfo().isDir()) {
+            entries.insert(relative + u'/', {});
+        } else {
+            QFile file(path);
+            file.open(QIODevice::ReadOnly);
+            entries.insert(relative, file.readAll());
+        }
+    }
+    return entries;
+}
+
+// Plans, prepares and runs the install of `offer` into `game`.
+struct Installed
+{
+    PreparedInstall prepared;
+    InstallResult result;
+};
+
+inline Installed install(const QString &game, OfferReader &offer,
+                         const QList<OfferedEntry> &entries,
+                         const std::function<QString(qsizetype)> &localPath = {},
+                         const InstallProgress &progress = {})
+{
+    QString error;
+    const QHash<qsizetype, EntryContents> contents
+            = readOfferContents(offer, entries, entriesToRead(entries), localPath, &error);
+    if (!error.isEmpty())
+        qFatal("the offer's contents could not be read: %s", qPrintable(error));
+    const InstallPlan plan = planInstall(entries, contents);
+    Installed installed;
+    installed.prepared = prepareInstall(game, plan, offer, gamePackFiles(game));
+    installed.result = runInstall({{&installed.prepared, &offer}}, progress);
+    return installed;
+}
+
+inline QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+class InstallingTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void addonFromADroppedFolder();
+    void addonInAStream();
+    void looseContentFromADroppedFolder();
+    void looseContentInTheFoldersThere();
+    void sameBytesSkippedOtherBytesToTheTrash();
+    void theGamesOwnFilesStay();
+    void failuresLeaveTheFolderAsItWas_data();
+    void failuresLeaveTheFolderAsItWas();
+    void packFilesAreItsParts();
+
+protected:
+    TemporaryFolder data; // the user's data folder, with the trash
+};
+
+#endif
