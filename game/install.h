@@ -19,6 +19,10 @@ class OfferReader
 {
 public:
     virtual ~OfferReader() = default;
+    // What is offered, in the offer's order.
+    virtual const QList<OfferedEntry> &entries() const = 0;
+    // The file of `entry` on this system, where it is one; else empty.
+    virtual QString localPath(qsizetype) const { return {}; }
     // Calls `each` for every entry of `wanted` (ascending), in the offer's
     // order, with a device that reads its data; stops when `each` gives
     // false. False, with error(), when the offer could not be read.

@@ -171,18 +171,17 @@ std::optional<QString> streamedAddonTitle(QIODevice &device, const QString &name
     return firstTitle(missions);
 }
 
-QHash<qsizetype, EntryContents>
-readOfferContents(OfferReader &offer, const QList<OfferedEntry> &entries,
-                  const QList<qsizetype> &wanted,
-                  const std::function<QString(qsizetype)> &localPath, QString *error)
+QHash<qsizetype, EntryContents> readOfferContents(OfferReader &offer,
+                                                  const QList<qsizetype> &wanted, QString *error)
 {
+    const QList<OfferedEntry> &entries = offer.entries();
     QHash<qsizetype, EntryContents> contents;
     QList<qsizetype> streamed;
     const auto isPack = [&entries](qsizetype i) {
         return entries.at(i).path.endsWith(QLatin1String(".vpk"), Qt::CaseInsensitive);
     };
     for (const qsizetype i : wanted) {
-        const QString file = localPath ? localPath(i) : QString();
+        const QString file = offer.localPath(i);
         if (isPack(i) && !file.isEmpty())
             contents[i].addonTitle = packTitle(file);
         else
@@ -223,11 +222,10 @@ std::vector<PlannedOffer> planOffers(const QStringList &paths, const QString &ga
     std::vector<PlannedOffer> offers;
     for (const QStringList &group : std::as_const(groups)) {
         PlannedOffer planned {std::make_unique<LocalOffer>(group), {}};
-        LocalOffer &offer = *planned.reader;
+        OfferReader &offer = *planned.reader;
         QString error;
-        const QHash<qsizetype, EntryContents> contents = readOfferContents(
-                offer, offer.entries(), entriesToRead(offer.entries()),
-                [&offer](qsizetype i) { return offer.localPath(i); }, &error);
+        const QHash<qsizetype, EntryContents> contents
+                = readOfferContents(offer, entriesToRead(offer.entries()), &error);
         const InstallPlan plan = planInstall(offer.entries(), contents);
         if (!error.isEmpty()) {
             planned.prepared.plan = plan;

@@ -23,9 +23,8 @@ class LocalOffer : public OfferReader
 {
 public:
     explicit LocalOffer(const QStringList &paths);
-    const QList<OfferedEntry> &entries() const { return offered; }
-    // The file of `entry` on this system.
-    QString localPath(qsizetype entry) const { return files.at(entry); }
+    const QList<OfferedEntry> &entries() const override { return offered; }
+    QString localPath(qsizetype entry) const override { return files.at(entry); }
     bool read(const QList<qsizetype> &wanted,
               const std::function<bool(qsizetype entry, QIODevice &data)> &each) override;
     QString error() const override { return failure; }
@@ -44,18 +43,16 @@ private:
 std::optional<QString> streamedAddonTitle(QIODevice &device, const QString &name);
 
 // What planInstall needs of the `wanted` entries of `offer` (entriesToRead):
-// a pack's title, by its file when it has one (`localPath`, so that the
-// numbered archives of a pack in parts count), else by its data; a text
-// file's first bytes. Sets `error` when the offer could not be read.
-QHash<qsizetype, EntryContents>
-readOfferContents(OfferReader &offer, const QList<OfferedEntry> &entries,
-                  const QList<qsizetype> &wanted,
-                  const std::function<QString(qsizetype)> &localPath, QString *error);
+// a pack's title, by its file where it is one (so that the numbered archives
+// of a pack in parts count), else by its data; a text file's first bytes.
+// Sets `error` when the offer could not be read.
+QHash<qsizetype, EntryContents> readOfferContents(OfferReader &offer,
+                                                  const QList<qsizetype> &wanted, QString *error);
 
 // One offer, read and planned.
 struct PlannedOffer
 {
-    std::unique_ptr<LocalOffer> reader;
+    std::unique_ptr<OfferReader> reader;
     // Where each planned file goes and what is there; without a game folder,
     // where it goes below one, every target New. `error` tells why the offer
     // could not be read.

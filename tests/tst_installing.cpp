@@ -34,8 +34,7 @@ void InstallingTest::addonFromADroppedFolder()
     writeFile(download.filePath(QStringLiteral("Frost/frost.vpk")), pack);
     writeFile(download.filePath(QStringLiteral("Frost/readme.txt")), "Have fun\n");
     LocalOffer offer({download.filePath(QStringLiteral("Frost"))});
-    const Installed installed = install(game.path(), offer, offer.entries(),
-                                        [&offer](qsizetype i) { return offer.localPath(i); });
+    const Installed installed = install(game.path(), offer);
     QCOMPARE(installed.result.error, QString());
     QVERIFY(installed.result.installed);
     QCOMPARE(installed.prepared.plan.campaigns.size(), 1);
@@ -57,8 +56,7 @@ void InstallingTest::looseContentFromADroppedFolder()
               "Harbor Run\nversus\n\n\n\nDocks\nhr_docks\n");
     writeFile(camp + QStringLiteral("/Sound/harbor/horn.wav"), "horn");
     LocalOffer offer({camp});
-    const Installed installed = install(game.path(), offer, offer.entries(),
-                                        [&offer](qsizetype i) { return offer.localPath(i); });
+    const Installed installed = install(game.path(), offer);
     QVERIFY(installed.result.installed);
     QCOMPARE(installed.prepared.plan.campaigns.first().title, QStringLiteral("Harbor Run"));
     QCOMPARE(tree(game.path() + QStringLiteral("/left4dead")),
@@ -96,7 +94,7 @@ void InstallingTest::addonInAStream()
     GameFolder game;
     MemoryOffer offer;
     offer.add(QStringLiteral("dunes.vpk"), pack);
-    const Installed installed = install(game.path(), offer, offer.entries);
+    const Installed installed = install(game.path(), offer);
     QVERIFY(installed.result.installed);
     QCOMPARE(readAll(game.path() + QStringLiteral("/left4dead/addons/dunes.vpk")), pack);
 }
@@ -114,7 +112,7 @@ void InstallingTest::looseContentInTheFoldersThere()
     offer.add(QStringLiteral("Camp/camp.launcher"), "Camp\ncooperative\n\n\ncamp.png\nOne\nc1\n");
     offer.add(QStringLiteral("Camp/camp.png"), "picture");
     offer.add(QStringLiteral("Camp/setup.exe"), "MZ");
-    const Installed installed = install(game.path(), offer, offer.entries);
+    const Installed installed = install(game.path(), offer);
     QCOMPARE(installed.result.error, QString());
     QVERIFY(installed.result.installed);
     QCOMPARE(tree(game.path() + QStringLiteral("/left4dead")),
@@ -142,7 +140,7 @@ void InstallingTest::sameBytesSkippedOtherBytesToTheTrash()
     offer.add(QStringLiteral("maps/fresh.bsp"), "fresh");
     // Started in the game folder: the trash is never made there.
     const WorkingFolder here(game.path());
-    const Installed installed = install(game.path(), offer, offer.entries);
+    const Installed installed = install(game.path(), offer);
     QVERIFY(installed.result.installed);
     QList<TargetState> states;
     for (const InstallTarget &target : installed.prepared.targets)
@@ -166,7 +164,7 @@ void InstallingTest::theGamesOwnFilesStay()
     MemoryOffer offer;
     offer.add(QStringLiteral("maps/c1.bsp"), "map");
     offer.add(QStringLiteral("Scripts/Weapon_Rifle.txt"), "a campaign's");
-    const Installed installed = install(game.path(), offer, offer.entries);
+    const Installed installed = install(game.path(), offer);
     QVERIFY(installed.result.installed);
     QCOMPARE(installed.prepared.targets.at(1).state, TargetState::GameFile);
     QVERIFY(!QFileInfo::exists(game.path() + QStringLiteral("/left4dead/scripts")));
@@ -199,8 +197,8 @@ void InstallingTest::failuresLeaveTheFolderAsItWas()
         offer.overflowAt = 2;
     int calls = 0;
     const InstallProgress cancelSecond = [&calls](qint64, qint64) { return ++calls < 2; };
-    const Installed installed = install(game.path(), offer, offer.entries, {},
-                                        how == u"cancel" ? cancelSecond : InstallProgress());
+    const Installed installed
+            = install(game.path(), offer, how == u"cancel" ? cancelSecond : InstallProgress());
     QVERIFY(!installed.result.installed);
     QCOMPARE(installed.result.cancelled, how == u"cancel");
     if (how != u"cancel")

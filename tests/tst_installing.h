@@ -16,14 +16,15 @@
 class MemoryOffer : public OfferReader
 {
 public:
-    QList<OfferedEntry> entries;
+    QList<OfferedEntry> offered;
     QList<QByteArray> data;
     qsizetype failAt = -1;
     qsizetype overflowAt = -1;
 
+    const QList<OfferedEntry> &entries() const override { return offered; }
     void add(const QString &path, const QByteArray &bytes)
     {
-        entries.append({path, OfferedKind::File, bytes.size()});
+        offered.append({path, OfferedKind::File, bytes.size()});
         data.append(bytes);
     }
     bool read(const QList<qsizetype> &wanted,
@@ -74,16 +75,14 @@ struct Installed
 };
 
 inline Installed install(const QString &game, OfferReader &offer,
-                         const QList<OfferedEntry> &entries,
-                         const std::function<QString(qsizetype)> &localPath = {},
                          const InstallProgress &progress = {})
 {
     QString error;
     const QHash<qsizetype, EntryContents> contents
-            = readOfferContents(offer, entries, entriesToRead(entries), localPath, &error);
+            = readOfferContents(offer, entriesToRead(offer.entries()), &error);
     if (!error.isEmpty())
         qFatal("the offer's contents could not be read: %s", qPrintable(error));
-    const InstallPlan plan = planInstall(entries, contents);
+    const InstallPlan plan = planInstall(offer.entries(), contents);
     Installed installed;
     installed.prepared = prepareInstall(game, plan, offer, gamePackFiles(game));
     installed.result = runInstall({{&installed.prepared, &offer}}, progress);

@@ -23,7 +23,7 @@ void InstallingUnixTest::replacedFileInTheXdgTrash()
     const QString share = data.filePath(QStringLiteral("not yet/share"));
     qputenv("XDG_DATA_HOME", QFile::encodeName(share));
     const WorkingFolder here(game.path());
-    const Installed installed = install(game.path(), offer, offer.entries);
+    const Installed installed = install(game.path(), offer);
     QVERIFY(installed.result.installed);
     QCOMPARE(readAll(game.mapsPath() + QStringLiteral("/c1.bsp")), QByteArray("new map!"));
     QCOMPARE(readAll(share + QStringLiteral("/Trash/files/c1.bsp")), QByteArray("old map!"));
