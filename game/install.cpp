@@ -261,6 +261,15 @@ InstallResult runInstall(const QList<InstallJob> &jobs, const InstallProgress &p
                 return false;
             }
         }
+        // Less than the offer said: a damaged archive, or a file that shrank.
+        if (ofThis != target.size) {
+            result.error = QStringLiteral("%1 ended after %2 of its %3 bytes: nothing is "
+                                          "installed.")
+                                   .arg(final.fileName())
+                                   .arg(ofThis)
+                                   .arg(target.size);
+            return false;
+        }
         file.close();
         if (file.error() != QFileDevice::NoError) {
             result.error = QStringLiteral("%1 could not be written: %2")
@@ -285,7 +294,10 @@ InstallResult runInstall(const QList<InstallJob> &jobs, const InstallProgress &p
             return !stopped;
         });
         if (!read || stopped || temporaries.size() - before != wanted.size()) {
-            if (result.error.isEmpty() && !result.cancelled)
+            // The offer's own reason first: the data ended because it failed.
+            if (!job.offer->error().isEmpty() && !result.cancelled)
+                result.error = job.offer->error();
+            else if (result.error.isEmpty() && !result.cancelled)
                 result.error = read ? QStringLiteral("The offer ended before all its files "
                                                      "were read.")
                                     : job.offer->error();

@@ -176,6 +176,7 @@ void InstallingTest::failuresLeaveTheFolderAsItWas_data()
     QTest::addColumn<QString>("how");
     QTest::newRow("the offer fails part-way") << "fail";
     QTest::newRow("an entry yields more than it says") << "overflow";
+    QTest::newRow("an entry yields less than it says") << "short";
     QTest::newRow("cancelled part-way") << "cancel";
 }
 
@@ -195,14 +196,20 @@ void InstallingTest::failuresLeaveTheFolderAsItWas()
         offer.failAt = 2;
     else if (how == u"overflow")
         offer.overflowAt = 2;
+    else if (how == u"short")
+        offer.shortAt = 1;
     int calls = 0;
     const InstallProgress cancelSecond = [&calls](qint64, qint64) { return ++calls < 2; };
     const Installed installed
             = install(game.path(), offer, how == u"cancel" ? cancelSecond : InstallProgress());
     QVERIFY(!installed.result.installed);
     QCOMPARE(installed.result.cancelled, how == u"cancel");
-    if (how != u"cancel")
-        QVERIFY(!installed.result.error.isEmpty());
+    const QMap<QString, QString> errors
+            = {{"fail", "entry 2 is damaged"},
+               {"overflow", "s.wav holds more bytes than its archive says: nothing is installed."},
+               {"short", "x.vtf ended after 0 of its 1 bytes: nothing is installed."},
+               {"cancel", ""}};
+    QCOMPARE(installed.result.error, errors.value(how));
     QCOMPARE(tree(game.path()), before);
 }
 

@@ -11,8 +11,8 @@
 #include <QDirIterator>
 #include <QObject>
 
-// An offer held in memory; the entry `failAt` cannot be read, and the data
-// of `overflowAt` is longer than its entry says.
+// An offer held in memory; the entry `failAt` cannot be read, the data of
+// `overflowAt` is longer than its entry says, that of `shortAt` shorter.
 class MemoryOffer : public OfferReader
 {
 public:
@@ -20,6 +20,7 @@ public:
     QList<QByteArray> data;
     qsizetype failAt = -1;
     qsizetype overflowAt = -1;
+    qsizetype shortAt = -1;
 
     const QList<OfferedEntry> &entries() const override { return offered; }
     void add(const QString &path, const QByteArray &bytes)
@@ -31,11 +32,15 @@ public:
               const std::function<bool(qsizetype entry, QIODevice &data)> &each) override
     {
         for (const qsizetype entry : wanted) {
-            if (entry == failAt)
+            if (entry == failAt) {
+                failed = true;
                 return false;
+            }
             QByteArray bytes = data.at(entry);
             if (entry == overflowAt)
                 bytes += "more";
+            if (entry == shortAt)
+                bytes.chop(1);
             QBuffer buffer(&bytes);
             buffer.open(QIODevice::ReadOnly);
             if (!each(entry, buffer))
@@ -43,7 +48,11 @@ public:
         }
         return true;
     }
-    QString error() const override { return QStringLiteral("entry %1 is damaged").arg(failAt); }
+    QString error() const override
+    {
+        return failed ? QStringLiteral("entry %1 is damaged").arg(failAt) : QString();
+    }
+    bool failed = false;
 };
 
 // Every file and folder below `folder` with its bytes ("path/" for a
