@@ -68,6 +68,7 @@ private:
     QImage missionPicture(const QTreeWidgetItem *row, const CatalogueMission &campaign);
     void showInstalled(const QString &title);
     void removeAddonOfRow(const QTreeWidgetItem *row);
+    bool asked(const QString &action, const QString &text, const QString &details);
 
     WidgetClassForm *ui;
     QDir gameDir;

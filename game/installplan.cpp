@@ -116,6 +116,18 @@ QString packStem(QStringView name, bool *numbered)
     return base.first(underscore).toString().toCaseFolded();
 }
 
+// The campaign of a launcher file's text, read as the launcher reads it.
+std::optional<LauncherCampaign> launcherCampaign(const EntryContents &contents)
+{
+    QByteArray text = contents.text;
+    QBuffer buffer(&text);
+    buffer.open(QIODevice::ReadOnly);
+    LauncherReading reading = readLauncher(buffer);
+    if (auto *campaign = std::get_if<LauncherCampaign>(&reading))
+        return std::move(*campaign);
+    return std::nullopt;
+}
+
 // The shown title of the first readable mission file or launcher file of
 // loose content, in entry order; empty when there is none.
 QString looseTitle(const QList<qsizetype> &missions, const QList<qsizetype> &launchers,
@@ -127,25 +139,10 @@ QString looseTitle(const QList<qsizetype> &missions, const QList<qsizetype> &lau
             return missionTitle(*mission, {});
     }
     for (const qsizetype entry : launchers) {
-        QByteArray text = contents.value(entry).text;
-        QBuffer buffer(&text);
-        buffer.open(QIODevice::ReadOnly);
-        const LauncherReading reading = readLauncher(buffer);
-        if (const auto *campaign = std::get_if<LauncherCampaign>(&reading))
+        if (const std::optional<LauncherCampaign> campaign
+            = launcherCampaign(contents.value(entry)))
             return campaign->name;
     }
-    return {};
-}
-
-// The picture that a launcher file names, when it is one.
-QString launcherPicture(const EntryContents &contents)
-{
-    QByteArray text = contents.text;
-    QBuffer buffer(&text);
-    buffer.open(QIODevice::ReadOnly);
-    const LauncherReading reading = readLauncher(buffer);
-    if (const auto *campaign = std::get_if<LauncherCampaign>(&reading))
-        return campaign->pictureFile;
     return {};
 }
 
@@ -324,7 +321,9 @@ InstallPlan planInstall(const QList<OfferedEntry> &entries,
         if (below.size() == 1 && hasSuffix(name, u".launcher")) {
             launchers.append(i);
             if (planFile(loose, i, left4dead + QStringLiteral("/maps/") + name)) {
-                const QString picture = launcherPicture(contents.value(i));
+                const std::optional<LauncherCampaign> campaign
+                        = launcherCampaign(contents.value(i));
+                const QString picture = campaign ? campaign->pictureFile : QString();
                 if (!picture.isEmpty() && nameFault(picture) == NameFault::None)
                     pictures.append(joined(segmentsOf(picture)));
             }

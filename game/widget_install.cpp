@@ -45,6 +45,21 @@ QString sizeText(qint64 bytes)
 
 } // namespace
 
+// The question before an install or a removal: its button named `action`
+// (the accept role, the default) or Cancel (the reject role, Escape). Whether
+// `action` was pressed.
+bool Widget::asked(const QString &action, const QString &text, const QString &details)
+{
+    QMessageBox question(QMessageBox::Question, action, text, QMessageBox::NoButton, this);
+    question.setInformativeText(details);
+    QPushButton *yes = question.addButton(action, QMessageBox::AcceptRole);
+    QAbstractButton *cancel = question.addButton(QMessageBox::Cancel);
+    question.setDefaultButton(yes);
+    question.setEscapeButton(cancel);
+    question.exec();
+    return question.clickedButton() == yes;
+}
+
 void Widget::dragEnterEvent(QDragEnterEvent *event)
 {
     if (!droppedPaths(event->mimeData()).isEmpty())
@@ -139,23 +154,15 @@ void Widget::installOffered(const QStringList &paths)
         return;
     }
 
-    QMessageBox question(QMessageBox::Question, tr("Install"),
-                         tr("Install into Left 4 Dead?") + QStringLiteral("\n\n")
-                                 + campaigns.join(u'\n'),
-                         QMessageBox::NoButton, this);
     QStringList details;
     if (!replaced.isEmpty())
         details.append(tr("Replaces, the old files going to the trash:") + u'\n'
                        + replaced.join(u'\n'));
     if (!leftOut.isEmpty())
         details.append(tr("Left out:") + u'\n' + leftOut.join(u'\n'));
-    question.setInformativeText(details.join(QStringLiteral("\n\n")));
-    QPushButton *install = question.addButton(tr("Install"), QMessageBox::AcceptRole);
-    QAbstractButton *cancel = question.addButton(QMessageBox::Cancel);
-    question.setDefaultButton(install);
-    question.setEscapeButton(cancel);
-    question.exec();
-    if (question.clickedButton() != install)
+    if (!asked(tr("Install"),
+               tr("Install into Left 4 Dead?") + QStringLiteral("\n\n") + campaigns.join(u'\n'),
+               details.join(QStringLiteral("\n\n"))))
         return;
 
     // Shown once an install takes longer than half a second.
@@ -213,20 +220,13 @@ void Widget::removeAddonOfRow(const QTreeWidgetItem *row)
             titles.append(other.title);
     }
     const QStringList files = packFiles(pack);
-    QMessageBox question(QMessageBox::Question, tr("Remove"),
-                         tr("Move the add-on %1 to the trash?").arg(QFileInfo(pack).fileName())
-                                 + QStringLiteral("\n\n") + titles.join(u'\n'),
-                         QMessageBox::NoButton, this);
     QStringList names;
     for (const QString &file : files)
         names.append(QFileInfo(file).fileName());
-    question.setInformativeText(tr("Its files: %1").arg(names.join(QStringLiteral(", "))));
-    QPushButton *remove = question.addButton(tr("Remove"), QMessageBox::AcceptRole);
-    QAbstractButton *cancel = question.addButton(QMessageBox::Cancel);
-    question.setDefaultButton(remove);
-    question.setEscapeButton(cancel);
-    question.exec();
-    if (question.clickedButton() != remove)
+    if (!asked(tr("Remove"),
+               tr("Move the add-on %1 to the trash?").arg(QFileInfo(pack).fileName())
+                       + QStringLiteral("\n\n") + titles.join(u'\n'),
+               tr("Its files: %1").arg(names.join(QStringLiteral(", ")))))
         return;
     if (!moveAllToUserTrash(files)) {
         showError(tr("%1 could not be moved to the trash: nothing was removed.")
