@@ -292,6 +292,12 @@ InstallPlan planInstall(const QList<OfferedEntry> &entries,
         if (hasSuffix(name, u".vpk")) {
             bool numbered = false;
             const QString stem = packStem(name, &numbered);
+            // A copy of the game's own pack, as a whole game folder offered
+            // holds it, is no add-on.
+            if (stem == u"pak01") {
+                leaveOut(i, LeftOutReason::GamePack);
+                continue;
+            }
             if (numbered) {
                 numberedParts.append(i); // placed once every add-on is known
                 continue;
@@ -414,6 +420,8 @@ QString leftOutText(const LeftOutEntry &leftOut)
         return QStringLiteral("a pack without a campaign the game reads");
     case LeftOutReason::NotGameContent:
         return QStringLiteral("not game content");
+    case LeftOutReason::GamePack:
+        return QStringLiteral("the game's own pack");
     case LeftOutReason::SameNameTwice:
         break;
     }

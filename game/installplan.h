@@ -70,6 +70,7 @@ enum class LeftOutReason {
     NotAnAddon, // a .vpk that holds no mission file the catalogue reads
     NotGameContent, // a readme, a screenshot, a program, outside the content folders
     SameNameTwice, // differs from an earlier entry's name in letter case alone
+    GamePack, // pak01_dir.vpk or one of its numbered archives: the game's own pack
 };
 
 struct LeftOutEntry

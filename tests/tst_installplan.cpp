@@ -154,6 +154,13 @@ void InstallPlanTest::plans_data()
                             "Y in left4dead/addons: left4dead/addons/y.vpk",
                             "left out two/X.vpk: its name differs from an earlier one's in letter "
                             "case alone"});
+    QTest::newRow("the game's own pack, as a whole game folder holds it")
+            << QStringList({"left4dead/pak01_dir.vpk", "left4dead/pak01_000.vpk",
+                            "left4dead/PAK01_001.VPK"})
+            << AddonTitles({{"left4dead/pak01_dir.vpk", "No Mercy"}}) << noTexts
+            << QStringList({"left out left4dead/pak01_dir.vpk: the game's own pack",
+                            "left out left4dead/pak01_000.vpk: the game's own pack",
+                            "left out left4dead/PAK01_001.VPK: the game's own pack"});
     QTest::newRow("a pack in parts")
             << QStringList({"big_000.vpk", "big_dir.vpk", "big_001.vpk", "other_000.vpk"})
             << AddonTitles({{"big_dir.vpk", "Big"}}) << noTexts
