@@ -5,9 +5,6 @@
 #include "catalogue/launcherformat.h"
 #include "catalogue/mapsfolder.h"
 #include "catalogue/widget_campaignrows.h"
-#include "io/regularfile.h"
-
-#include <QFile>
 
 void Widget::loadCampaigns()
 {
@@ -101,12 +98,8 @@ static QTreeWidgetItem *mapRow(const QTreeWidgetItem &model, const QString &titl
 
 void Widget::readLauncherFile(const QString &path)
 {
-    // Carriage returns are dropped by the parser, so no text mode is needed.
-    QFile file;
-    if (openRegularFile(file, path).kind != FileOpening::Opened)
-        return;
-    const LauncherReading reading = readLauncher(file);
-    const auto *campaign = std::get_if<LauncherCampaign>(&reading);
+    const std::optional<LauncherReading> reading = readLauncherAt(path);
+    const auto *campaign = reading ? std::get_if<LauncherCampaign>(&*reading) : nullptr;
     if (!campaign)
         return;
 
