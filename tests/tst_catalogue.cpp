@@ -203,6 +203,34 @@ void CatalogueTest::rows()
              }));
 }
 
+// A creator and map titles that several files repeat are held once, by
+// every row that shows them.
+void CatalogueTest::repeatedTextsShared()
+{
+    const GameFolder game;
+    game.writeMapsFile(QStringLiteral("a.launcher"),
+                       "A\nversus\nGuild\nu\np\nChapter 1\na1\nChapter 2\na2\n");
+    game.writeMapsFile(QStringLiteral("b.launcher"),
+                       "B\nversus\nGuild\nu\np\nChapter 1\nb1\nChapter 2\nb2\n");
+    game.writeMapsFile(QStringLiteral("c.launcher"), "C\nversus\nGuild\nu\np\nChapter 1\nc1\n");
+    const StartedWindow started(game.path());
+    const QTreeWidgetItem *a = findRow(started.tree(), QStringLiteral("Versus/A"));
+    const QTreeWidgetItem *b = findRow(started.tree(), QStringLiteral("Versus/B"));
+    const QTreeWidgetItem *c = findRow(started.tree(), QStringLiteral("Versus/C"));
+    QVERIFY(a && b && c);
+    QCOMPARE(rowColumns(b->child(1)), QStringList({"Chapter 2", "Guild", "u", "p", "b2"}));
+    QCOMPARE(rowColumns(c), QStringList({"C", "Guild", "u", "p", "c1"}));
+    const auto same
+            = [](const QTreeWidgetItem *x, int xColumn, const QTreeWidgetItem *y, int yColumn) {
+                  return x->text(xColumn).constData() == y->text(yColumn).constData();
+              };
+    QVERIFY(same(a, 1, b, 1));
+    QVERIFY(same(a, 1, c, 1));
+    QVERIFY(same(a->child(0), 1, c, 1));
+    QVERIFY(same(a->child(0), 0, b->child(0), 0));
+    QVERIFY(same(a->child(1), 0, b->child(1), 0));
+}
+
 void CatalogueTest::manyMaps()
 {
     const int count = 100000;
