@@ -19,23 +19,21 @@ void Widget::loadCampaigns()
     const std::optional<QDir> maps = findMapsFolder(gameDir);
     bool launcherEntries = false;
     if (maps) {
-        QFileInfoList entries = listLauncherEntries(*maps);
+        QList<LauncherEntry> entries = listLauncherEntries(*maps);
         launcherEntries = !entries.isEmpty();
-        // Each entry is let go once read: a large listing weighs as much as
-        // a good part of the rows that it yields (10,000 files: +35 MiB
-        // against +29 MiB if kept whole). Its path is the maps folder's,
-        // computed once, and its name (asked of each entry: 8 % more time).
-        // The maps folder's path stays relative when the game is the
-        // working folder: the absolute one in Qt's text is lossy when a
-        // folder's name is not valid UTF-8.
+        // Each entry is let go once read, its room left to the rows. Its
+        // path is the maps folder's, computed once, and its name. The maps
+        // folder's path stays relative when the game is the working folder:
+        // the absolute one in Qt's text is lossy when a folder's name is not
+        // valid UTF-8.
         const QString folder = maps->path() + u'/';
         QSet<QString> sharedTexts;
         while (!entries.isEmpty()) {
-            const QFileInfo entry = entries.takeFirst();
+            const LauncherEntry entry = entries.takeFirst();
             // The listed type spares opening what is plainly no file; the
             // opening checks again, as the entry may have changed since.
-            if (isLauncherFile(entry))
-                readLauncherFile(folder + entry.fileName(), sharedTexts);
+            if (entry.file)
+                readLauncherFile(folder + entry.name, sharedTexts);
         }
     }
     // Without a maps folder the game's own campaigns and the add-ons are

@@ -71,8 +71,8 @@ void CatalogueTest::listing()
     QTemporaryDir dir;
     const Entries made(dir.path(), entries);
     QStringList names;
-    for (const QFileInfo &entry : listLauncherEntries(QDir(dir.path())))
-        names.append(entry.fileName());
+    for (const LauncherEntry &entry : listLauncherEntries(QDir(dir.path())))
+        names.append(entry.name);
     QCOMPARE(names, listed);
 }
 
@@ -93,6 +93,11 @@ void CatalogueTest::launcherFiles()
     QTemporaryDir dir;
     const Entries made(dir.path(), QStringList({"real.txt", "sub/"}) + others + QStringList(entry));
     QCOMPARE(isLauncherFile(QFileInfo(dir.filePath(QStringLiteral("x.launcher")))), openable);
+    // The listing, where it holds the entry, tells the same.
+    for (const LauncherEntry &listed : listLauncherEntries(QDir(dir.path()))) {
+        if (listed.name == u"x.launcher")
+            QCOMPARE(listed.file, openable);
+    }
     QCOMPARE(made.fifoReaders(), 0);
 }
 
