@@ -9,6 +9,7 @@
 #include <QCache>
 #include <QDir>
 #include <QImage>
+#include <QSet>
 #include <QWidget>
 
 #include <optional>
@@ -56,7 +57,9 @@ private:
 
     void locateGameFolder();
     void loadCampaigns();
-    void readLauncherFile(const QString &path);
+    // Adds the rows of the launcher file at `path`; texts that `sharedTexts`
+    // holds already are shared with earlier rows.
+    void readLauncherFile(const QString &path, QSet<QString> &sharedTexts);
     void readMissionCampaigns();
     QTreeWidgetItem *modeItem(CampaignMode mode) const;
     void showError(const QString &text);

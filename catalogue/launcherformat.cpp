@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "launcherformat.h"
 
-#include <QIODevice>
+#include "io/regularfile.h"
+
+#include <QFile>
 #include <QStringDecoder>
 
 // Indexed by CampaignMode.
@@ -29,6 +31,16 @@ std::optional<CampaignMode> modeOfRowText(const QString &text)
 }
 
 namespace {
+
+// A file is read in chunks of this length.
+constexpr qint64 chunkLength = 1 << 16;
+
+// The encoding of a file that begins with `bytes` (four at least, or the
+// whole file): the one its byte-order mark names, else the system's 8-bit one.
+QStringConverter::Encoding encodingOf(QByteArrayView bytes)
+{
+    return QStringConverter::encodingForData(bytes).value_or(QStringConverter::System);
+}
 
 // Where a chunk of bytes may end so that the decoder holds nothing back.
 // Qt's stateful UTF-8 decoder loses characters when an invalid sequence
@@ -114,13 +126,11 @@ private:
         atEnd = got == 0 || (!sequential && got < wanted) || overLimit();
         // A byte-order mark takes up to four bytes.
         if (!decoder.isValid() && (pending.size() >= 4 || atEnd)) {
-            encoding
-                    = QStringConverter::encodingForData(pending).value_or(QStringConverter::System);
+            encoding = encodingOf(pending);
             decoder = QStringDecoder(encoding);
         }
     }
 
-    static constexpr qint64 chunkLength = 1 << 16;
     QIODevice &device;
     const bool sequential;
     QStringConverter::Encoding encoding = QStringConverter::System;
@@ -259,6 +269,11 @@ LauncherReading parseLauncherText(const QString &text, LauncherProblems problems
     return parseLines(lines, problems);
 }
 
+LauncherReading parseLauncherBytes(QByteArrayView bytes, LauncherProblems problems)
+{
+    return parseLauncherText(QStringDecoder(encodingOf(bytes)).decode(bytes), problems);
+}
+
 LauncherReading readLauncher(QIODevice &device, LauncherProblems problems)
 {
     if (!device.isSequential()) {
@@ -272,4 +287,19 @@ LauncherReading readLauncher(QIODevice &device, LauncherProblems problems)
     if (text.overLimit())
         return LauncherTooLarge {text.bytesSeen()};
     return reading;
+}
+
+std::optional<LauncherReading> readLauncherAt(const QString &path)
+{
+    // What readLauncher reads of a file of one chunk, all of it, is read in
+    // the fewest system calls; a longer file in chunks.
+    const FileReading small = readRegularFile(path, chunkLength);
+    if (small.opening.kind != FileOpening::Opened)
+        return std::nullopt;
+    if (!small.tooLarge)
+        return parseLauncherBytes(small.bytes);
+    QFile file;
+    if (openRegularFile(file, path).kind != FileOpening::Opened)
+        return std::nullopt;
+    return readLauncher(file);
 }

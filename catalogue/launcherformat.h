@@ -2,6 +2,7 @@
 #ifndef QUORVANE_LAUNCHERFORMAT_H
 #define QUORVANE_LAUNCHERFORMAT_H
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
@@ -117,6 +118,10 @@ enum class LauncherProblems { First, Every };
 LauncherReading parseLauncherText(const QString &text,
                                   LauncherProblems problems = LauncherProblems::First);
 
+// Parses a whole file's bytes, decoded as readLauncher decodes them.
+LauncherReading parseLauncherBytes(QByteArrayView bytes,
+                                   LauncherProblems problems = LauncherProblems::First);
+
 // Reads an open launcher file as the launcher does and parses it: decoded in
 // the system's 8-bit encoding unless a byte-order mark names another, in
 // chunks, no further than the verdict needs, and never more than
@@ -124,5 +129,10 @@ LauncherReading parseLauncherText(const QString &text,
 // the chunks end.
 LauncherReading readLauncher(QIODevice &device,
                              LauncherProblems problems = LauncherProblems::First);
+
+// Reads the launcher file at `path` as readLauncher reads it, opened as
+// openRegularFile opens a file; nothing when it is not opened. A file of one
+// chunk, every real one, is read whole by readRegularFile.
+std::optional<LauncherReading> readLauncherAt(const QString &path);
 
 #endif

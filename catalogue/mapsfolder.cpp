@@ -9,15 +9,6 @@ std::optional<QDir> findMapsFolder(const QDir &gameDir)
     return maps;
 }
 
-QFileInfoList listLauncherEntries(const QDir &mapsFolder)
-{
-    // QDir's defaults, spelled out: without QDir::Hidden, QDir::System and
-    // QDir::CaseSensitive, and sorted on lower-cased names.
-    return QDir(mapsFolder.path(), QStringLiteral("*.launcher"), QDir::Name | QDir::IgnoreCase,
-                QDir::AllEntries)
-            .entryInfoList();
-}
-
 bool isLauncherFile(const QFileInfo &entry)
 {
     return entry.isFile();

@@ -5,9 +5,8 @@
 #include "catalogue/launcherformat.h"
 #include "catalogue/mapsfolder.h"
 #include "catalogue/widget_campaignrows.h"
-#include "io/regularfile.h"
 
-#include <QFile>
+#include <QSet>
 
 void Widget::loadCampaigns()
 {
@@ -20,22 +19,21 @@ void Widget::loadCampaigns()
     const std::optional<QDir> maps = findMapsFolder(gameDir);
     bool launcherEntries = false;
     if (maps) {
-        QFileInfoList entries = listLauncherEntries(*maps);
+        QList<LauncherEntry> entries = listLauncherEntries(*maps);
         launcherEntries = !entries.isEmpty();
-        // Each entry is let go once read: a large listing weighs as much as
-        // a good part of the rows that it yields (10,000 files: +35 MiB
-        // against +29 MiB if kept whole). Its path is the maps folder's,
-        // computed once, and its name (asked of each entry: 8 % more time).
-        // The maps folder's path stays relative when the game is the
-        // working folder: the absolute one in Qt's text is lossy when a
-        // folder's name is not valid UTF-8.
+        // Each entry is let go once read, its room left to the rows. Its
+        // path is the maps folder's, computed once, and its name. The maps
+        // folder's path stays relative when the game is the working folder:
+        // the absolute one in Qt's text is lossy when a folder's name is not
+        // valid UTF-8.
         const QString folder = maps->path() + u'/';
+        QSet<QString> sharedTexts;
         while (!entries.isEmpty()) {
-            const QFileInfo entry = entries.takeFirst();
+            const LauncherEntry entry = entries.takeFirst();
             // The listed type spares opening what is plainly no file; the
             // opening checks again, as the entry may have changed since.
-            if (isLauncherFile(entry))
-                readLauncherFile(folder + entry.fileName());
+            if (entry.file)
+                readLauncherFile(folder + entry.name, sharedTexts);
         }
     }
     // Without a maps folder the game's own campaigns and the add-ons are
@@ -99,19 +97,25 @@ static QTreeWidgetItem *mapRow(const QTreeWidgetItem &model, const QString &titl
     return row;
 }
 
-void Widget::readLauncherFile(const QString &path)
+// The copy of `text` that `texts` holds, `text` itself the first time.
+static QString sharedText(QSet<QString> &texts, const QString &text)
 {
-    // Carriage returns are dropped by the parser, so no text mode is needed.
-    QFile file;
-    if (openRegularFile(file, path).kind != FileOpening::Opened)
-        return;
-    const LauncherReading reading = readLauncher(file);
-    const auto *campaign = std::get_if<LauncherCampaign>(&reading);
+    return *texts.insert(text);
+}
+
+void Widget::readLauncherFile(const QString &path, QSet<QString> &sharedTexts)
+{
+    const std::optional<LauncherReading> reading = readLauncherAt(path);
+    const auto *campaign = reading ? std::get_if<LauncherCampaign>(&*reading) : nullptr;
     if (!campaign)
         return;
 
+    // Texts that several files tend to repeat, a creator and map titles such
+    // as "Chapter 1", are held once for all their rows (10,000 files: +25
+    // MiB against +29 MiB, and 4 % less time).
+    const QString creator = sharedText(sharedTexts, campaign->creator);
     QTreeWidgetItem mapRowModel(blankMapRow());
-    mapRowModel.setText(1, campaign->creator);
+    mapRowModel.setText(1, creator);
     mapRowModel.setText(2, campaign->webAddress);
     mapRowModel.setText(3, campaign->pictureFile);
     QTreeWidgetItem *campaignRow = nullptr;
@@ -120,11 +124,11 @@ void Widget::readLauncherFile(const QString &path)
     } else {
         campaignRow = rowWithTexts(
                 blankCampaignRow(),
-                {campaign->name, campaign->creator, campaign->webAddress, campaign->pictureFile});
+                {campaign->name, creator, campaign->webAddress, campaign->pictureFile});
         QList<QTreeWidgetItem *> mapRows;
         mapRows.reserve(campaign->maps.size());
         for (const MapPair &map : campaign->maps)
-            mapRows.append(mapRow(mapRowModel, map.title, map.name));
+            mapRows.append(mapRow(mapRowModel, sharedText(sharedTexts, map.title), map.name));
         campaignRow->addChildren(mapRows);
     }
     modeItem(campaign->mode)->addChild(campaignRow);

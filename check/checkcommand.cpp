@@ -194,8 +194,10 @@ int runCheck(const QStringList &arguments, QTextStream &out, QTextStream &err,
         });
     };
     const auto checkMapsFolder = [&](const QDir &folder) {
-        for (const QFileInfo &entry : listLauncherEntries(folder))
-            checkEntry(entry, QDir::toNativeSeparators(folder.filePath(entry.fileName())));
+        for (const LauncherEntry &entry : listLauncherEntries(folder)) {
+            const QString path = folder.filePath(entry.name);
+            checkEntry(QFileInfo(path), QDir::toNativeSeparators(path));
+        }
         // Left out by the launcher's listing.
         for (const QByteArray &name : undecodableLauncherNames(folder))
             reportName(QFile::encodeName(folder.path()) + '/' + name);

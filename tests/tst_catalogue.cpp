@@ -71,8 +71,8 @@ void CatalogueTest::listing()
     QTemporaryDir dir;
     const Entries made(dir.path(), entries);
     QStringList names;
-    for (const QFileInfo &entry : listLauncherEntries(QDir(dir.path())))
-        names.append(entry.fileName());
+    for (const LauncherEntry &entry : listLauncherEntries(QDir(dir.path())))
+        names.append(entry.name);
     QCOMPARE(names, listed);
 }
 
@@ -93,6 +93,11 @@ void CatalogueTest::launcherFiles()
     QTemporaryDir dir;
     const Entries made(dir.path(), QStringList({"real.txt", "sub/"}) + others + QStringList(entry));
     QCOMPARE(isLauncherFile(QFileInfo(dir.filePath(QStringLiteral("x.launcher")))), openable);
+    // The listing, where it holds the entry, tells the same.
+    for (const LauncherEntry &listed : listLauncherEntries(QDir(dir.path()))) {
+        if (listed.name == u"x.launcher")
+            QCOMPARE(listed.file, openable);
+    }
     QCOMPARE(made.fifoReaders(), 0);
 }
 
@@ -201,6 +206,34 @@ void CatalogueTest::rows()
                      "    T1||||w1",
                      "    T2||||w2",
              }));
+}
+
+// A creator and map titles that several files repeat are held once, by
+// every row that shows them.
+void CatalogueTest::repeatedTextsShared()
+{
+    const GameFolder game;
+    game.writeMapsFile(QStringLiteral("a.launcher"),
+                       "A\nversus\nGuild\nu\np\nChapter 1\na1\nChapter 2\na2\n");
+    game.writeMapsFile(QStringLiteral("b.launcher"),
+                       "B\nversus\nGuild\nu\np\nChapter 1\nb1\nChapter 2\nb2\n");
+    game.writeMapsFile(QStringLiteral("c.launcher"), "C\nversus\nGuild\nu\np\nChapter 1\nc1\n");
+    const StartedWindow started(game.path());
+    const QTreeWidgetItem *a = findRow(started.tree(), QStringLiteral("Versus/A"));
+    const QTreeWidgetItem *b = findRow(started.tree(), QStringLiteral("Versus/B"));
+    const QTreeWidgetItem *c = findRow(started.tree(), QStringLiteral("Versus/C"));
+    QVERIFY(a && b && c);
+    QCOMPARE(rowColumns(b->child(1)), QStringList({"Chapter 2", "Guild", "u", "p", "b2"}));
+    QCOMPARE(rowColumns(c), QStringList({"C", "Guild", "u", "p", "c1"}));
+    const auto same
+            = [](const QTreeWidgetItem *x, int xColumn, const QTreeWidgetItem *y, int yColumn) {
+                  return x->text(xColumn).constData() == y->text(yColumn).constData();
+              };
+    QVERIFY(same(a, 1, b, 1));
+    QVERIFY(same(a, 1, c, 1));
+    QVERIFY(same(a->child(0), 1, c, 1));
+    QVERIFY(same(a->child(0), 0, b->child(0), 0));
+    QVERIFY(same(a->child(1), 0, b->child(1), 0));
 }
 
 void CatalogueTest::manyMaps()

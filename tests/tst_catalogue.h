@@ -26,6 +26,7 @@ private slots:
     void messages();
     void listingOrderReachesTheTree();
     void rows();
+    void repeatedTextsShared();
     void manyMaps();
 };
 

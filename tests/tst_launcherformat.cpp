@@ -4,6 +4,7 @@
 #include "trickledevice.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -98,6 +99,9 @@ private slots:
     void sizeLimit();
     void fileChangingWhileRead_data();
     void fileChangingWhileRead();
+    void readAtPath_data();
+    void readAtPath();
+    void readAtPathNotOpened();
     void manyMaps();
     void modeRowTexts();
 };
@@ -488,6 +492,9 @@ void LauncherFormatTest::sizeLimit()
     file.close();
     QVERIFY(file.open(QIODevice::ReadOnly));
     const LauncherReading reading = readLauncher(file);
+    const std::optional<LauncherReading> atPath = readLauncherAt(file.fileName());
+    QVERIFY(atPath);
+    QCOMPARE(summary(*atPath), summary(reading));
     if (expected.startsWith(u"too large")) {
         QCOMPARE(summary(reading), expected);
         QCOMPARE(file.pos(), 0);
@@ -570,6 +577,48 @@ void LauncherFormatTest::fileChangingWhileRead()
     // Reading stops at the limit however long the file keeps growing.
     QVERIFY(file.reads > 0);
     QVERIFY(file.reads <= launcherSizeLimit / (1 << 16) + 2);
+}
+
+void LauncherFormatTest::readAtPath_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QString text = fileText(harborRun);
+    QTest::newRow("worked example") << text.toUtf8();
+    QTest::newRow("CR LF")
+            << QString(text).replace(QStringLiteral("\n"), QStringLiteral("\r\n")).toUtf8();
+    QTest::newRow("UTF-16 BE mark") << encoded(QStringConverter::Utf16BE, text);
+    QTest::newRow("UTF-8 mark alone") << encoded(QStringConverter::Utf8, QString());
+    QTest::newRow("invalid UTF-8 at the end") << text.toUtf8() + "T\nm\xe2\x82";
+    QTest::newRow("empty") << QByteArray();
+    // Around one chunk, which is read whole: a map title that fills the file.
+    const QByteArray head = "A\nversus\n\n\n\nT";
+    for (const int size : {(1 << 16) - 1, 1 << 16, (1 << 16) + 1, 3 << 20}) {
+        QTest::addRow("%d bytes", size) << head + QByteArray(size - head.size() - 2, 't') + "\nm";
+    }
+}
+
+// A file read by its path reads as the open file does.
+void LauncherFormatTest::readAtPath()
+{
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("a.launcher")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString expected = summary(readLauncher(file));
+    const std::optional<LauncherReading> reading = readLauncherAt(file.fileName());
+    QVERIFY(reading);
+    QCOMPARE(summary(*reading), expected);
+}
+
+void LauncherFormatTest::readAtPathNotOpened()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.launcher")));
+    QCOMPARE(readLauncherAt(dir.filePath(QStringLiteral("folder.launcher"))).has_value(), false);
+    QCOMPARE(readLauncherAt(dir.filePath(QStringLiteral("missing.launcher"))).has_value(), false);
 }
 
 void LauncherFormatTest::manyMaps()

@@ -3,7 +3,7 @@
 // hangs and sanitizer faults it checks that an accepted campaign keeps the
 // format's rules, that writing it out again reads back the same, and that
 // the file reads alike in chunks of any length as its whole text decoded
-// at once, whatever its size.
+// at once, whatever its size, and as its bytes parsed at once.
 #include "catalogue/launcherformat.h"
 #include "fuzzcheck.h"
 #include "trickledevice.h"
@@ -66,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const LauncherReading whole = parseLauncherText(wholeText(bytes));
     FUZZ_CHECK(sameReading(reading, whole));
+    FUZZ_CHECK(sameReading(parseLauncherBytes(bytes), whole));
     // Read for every problem, the verdict is the same.
     FUZZ_CHECK(sameReading(parseLauncherText(wholeText(bytes), LauncherProblems::Every), whole));
     // Chunks that end anywhere, their length taken from the input.

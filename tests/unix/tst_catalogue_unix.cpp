@@ -4,8 +4,15 @@
 
 #include "testsupport.h"
 
+#include "catalogue/mapsfolder.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 class CatalogueUnixTest : public CatalogueTest
 {
@@ -17,6 +24,7 @@ protected slots:
     void launcherFiles_data();
 
 private slots:
+    void listsAsQDirDoes();
     void linkLeadingOutOfTheMapsFolderLoads();
     void nonRegularEntriesAreNeverOpened();
 };
@@ -55,6 +63,52 @@ void CatalogueUnixTest::launcherFiles_data()
     QTest::newRow("link to a device") << "x.launcher -> /dev/null" << false << fifo;
     QTest::newRow("link loop") << "x.launcher -> x.launcher" << false << fifo;
     QTest::newRow("dangling link") << "x.launcher -> missing" << false << fifo;
+}
+
+// The listing is QDir's with its defaults: the same entries, kinds and
+// order, names that only letter case tells apart and names that are not
+// UTF-8 included.
+void CatalogueUnixTest::listsAsQDirDoes()
+{
+    QTemporaryDir dir;
+    QStringList names = {"real.txt",           "sub/",
+                         "f.launcher|",        "lf.launcher -> real.txt",
+                         "ld.launcher -> sub", "lp.launcher -> f.launcher",
+                         ".hidden.launcher",   "dev.launcher -> /dev/null",
+                         "x.launcher.txt",     "gone.launcher -> missing",
+                         "folder.LAUNCHER/",   "loop.launcher -> loop.launcher"};
+    // More names than a sort by insertion alone takes, in pairs alike but
+    // for their letter case.
+    for (int i = 0; i < 48; ++i) {
+        names.append(QStringLiteral("%1%2.%3")
+                             .arg(i % 2 ? QStringLiteral("Camp") : QStringLiteral("camp"))
+                             .arg(i / 2)
+                             .arg(i % 3 ? QStringLiteral("launcher") : QStringLiteral("LAUNCHER")));
+    }
+    const Entries made(dir.path(), names);
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const QList<QByteArray> undecodable = {"caf\xe9.launcher", "\xff.LAUNCHER"};
+    for (const QByteArray &name : undecodable) {
+        const int fd = ::open(folder + '/' + name, O_WRONLY | O_CREAT | O_EXCL, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+    }
+    const auto line = [](const QString &name, bool file) {
+        return name + (file ? QStringLiteral(": file") : QStringLiteral(": other"));
+    };
+    QStringList expected;
+    for (const QFileInfo &entry : QDir(dir.path(), QStringLiteral("*.launcher"),
+                                       QDir::Name | QDir::IgnoreCase, QDir::AllEntries)
+                                          .entryInfoList())
+        expected.append(line(entry.fileName(), entry.isFile()));
+    QStringList listed;
+    for (const LauncherEntry &entry : listLauncherEntries(QDir(dir.path())))
+        listed.append(line(entry.name, entry.file));
+    for (const QByteArray &name : undecodable)
+        ::unlink(folder + '/' + name);
+    QCOMPARE(expected.size(), 53);
+    QCOMPARE(listed, expected);
+    QCOMPARE(made.fifoReaders(), 0);
 }
 
 // A link in the maps folder to a launcher file outside it loads as the file.

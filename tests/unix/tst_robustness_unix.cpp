@@ -225,9 +225,9 @@ void RobustnessUnixTest::replacedAfterTheCheck()
     if (picture) {
         checked = resolvePictureFile(maps, name);
     } else {
-        for (const QFileInfo &entry : listLauncherEntries(maps)) {
-            if (entry.fileName() == name && isLauncherFile(entry))
-                checked = entry.absoluteFilePath();
+        for (const LauncherEntry &entry : listLauncherEntries(maps)) {
+            if (entry.name == name && entry.file)
+                checked = maps.absoluteFilePath(entry.name);
         }
     }
     QCOMPARE(QFileInfo(checked).canonicalFilePath(), QFileInfo(path).canonicalFilePath());
