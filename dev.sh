@@ -6,8 +6,9 @@
 #                   under AddressSanitizer and UndefinedBehaviorSanitizer, then
 #                   the Windows build's tests (as `windows`)
 #   ./dev.sh windows
-#                   install what is missing, build Qt for Windows once
-#                   (build/windows/qt), cross-build Quorvane, its zip and its
+#                   install what is missing, build Qt and libarchive for
+#                   Windows once (build/windows/qt, build/windows/libarchive),
+#                   cross-build Quorvane, its zip and its
 #                   installer (build/windows/release), run its tests under Wine
 #   ./dev.sh package
 #                   install what is missing, make every package (Debian, the
@@ -179,6 +180,7 @@ fuzz() {
 # windows: the zip in build/windows/release and every test its build registers.
 windows() {
   "$top/tools/windows/build-qt.sh" "$top/build/windows/qt"
+  "$top/tools/windows/build-libarchive.sh" "$top/build/windows/libarchive"
   build windows
   run_tests windows
 }
