@@ -48,6 +48,7 @@ jobs=$(nproc)
 packages=(
   cmake ninja-build g++ clang libclang-rt-dev clang-format-14
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libqt6svg6 libgl-dev libsquish-dev
+  libarchive-dev
   xvfb xauth xdotool x11-utils imagemagick desktop-file-utils appstream
 )
 
