@@ -49,6 +49,8 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-dev clang-format-14
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libqt6svg6 libgl-dev libsquish-dev
   libarchive-dev
+  # The tests' archives are made with other tools, and compared with bsdtar.
+  zip p7zip-full bzip2 xz-utils python3 libarchive-tools
   xvfb xauth xdotool x11-utils imagemagick desktop-file-utils appstream
 )
 
