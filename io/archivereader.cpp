@@ -165,10 +165,15 @@ bool ArchiveReader::next()
     // A warning says a name could not be converted: the entry is still read.
     if (status != ARCHIVE_OK && status != ARCHIVE_WARN)
         return failFromArchive();
+    // On Windows libarchive may hold a name in UTF-16 alone, which its ANSI
+    // code page cannot hold and which it does not turn into UTF-8.
     const char *bytes = archive_entry_pathname(entry);
     const char *utf8 = archive_entry_pathname_utf8(entry);
-    current.rawPath = QByteArray(bytes ? bytes : utf8);
-    current.path = utf8 ? QString::fromUtf8(utf8) : QString::fromLocal8Bit(current.rawPath);
+    const wchar_t *wide = utf8 ? nullptr : archive_entry_pathname_w(entry);
+    current.path = utf8 ? QString::fromUtf8(utf8)
+            : wide      ? QString::fromWCharArray(wide)
+                        : QString::fromLocal8Bit(bytes);
+    current.rawPath = bytes ? QByteArray(bytes) : current.path.toUtf8();
     current.kind = kindOf(entry);
     current.size = archive_entry_size_is_set(entry) ? qint64(archive_entry_size(entry)) : -1;
     current.encrypted = archive_entry_is_encrypted(entry);

@@ -23,12 +23,17 @@ struct ArchiveEntry
     };
     // The path's bytes as libarchive gives them: the stored bytes where the
     // archive names no encoding for them, else converted to the multibyte
-    // form libarchive works in (UTF-8; on Windows the ANSI code page).
+    // form libarchive works in (UTF-8; on Windows that of the C locale), or
+    // where that cannot hold the name, path in UTF-8.
     QByteArray rawPath;
-    // The path as text: the UTF-8 form libarchive gives where it has one
-    // (its decoding of what the archive says its names are), else rawPath
-    // decoded as the system's 8-bit text. Not checked in any way: it may be
-    // absolute, climb with "..", hold backslashes, colons or control characters.
+    // The path as text: the UTF-8 (or on Windows UTF-16) form libarchive
+    // gives where it has one, its decoding of what the archive says its
+    // names are; else rawPath decoded as the system's 8-bit text. A name
+    // stored in no encoding that the archive names is taken as UTF-8 on
+    // Unix; on Windows, in the C locale that programs start in there,
+    // libarchive takes each byte for the character of that number (as
+    // Latin-1). Not checked in any way: it may be absolute, climb with "..",
+    // hold backslashes, colons or control characters.
     QString path;
     Kind kind = Other;
     // The data's size as the header gives it; -1 where it gives none (a zip
