@@ -107,6 +107,20 @@ QStringList bsdtarLines(const QJsonObject &bsdtar)
     return lines;
 }
 
+// bsdtar -xO fills a link of 7z or rar, which store its target as data,
+// with as many zeros, which the reader does not hand out: bsdtar's data is
+// compared where there is no such link.
+bool comparableData(const QString &name, const ArchiveReading &reading)
+{
+    if (!name.endsWith(QStringLiteral(".7z")) && !name.endsWith(QStringLiteral(".rar")))
+        return true;
+    for (const QString &line : reading.lines) {
+        if (line.startsWith(u'l'))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QString sample(const QString &name)
@@ -137,6 +151,13 @@ ArchiveReading readArchive(const QString &path, bool withData, qint64 blockSize,
     return reading;
 }
 
+QStringList samplesOfUnsaidEncoding()
+{
+    return {QStringLiteral("latin1.tar"), QStringLiteral("cp437.zip"),
+            QStringLiteral("infozip-names.zip"),
+            QStringLiteral("test_read_format_rar_unicode.rar")};
+}
+
 void ArchiveReaderTest::addBsdtarRow(const QString &name)
 {
     QTest::newRow(qPrintable(name)) << name;
@@ -150,9 +171,7 @@ void ArchiveReaderTest::matchesBsdtar_data()
     QVERIFY2(found.size() > 80, "the fixture archive_samples has not made the samples");
     for (QString name : found) {
         name.chop(int(qstrlen(".bsdtar.json")));
-        // Its name is in no encoding that it names: how it reads is the
-        // platform's, so its row is in the platform parts.
-        if (name != u"latin1.tar")
+        if (!samplesOfUnsaidEncoding().contains(name))
             addBsdtarRow(name);
     }
 }
@@ -188,7 +207,8 @@ void ArchiveReaderTest::matchesBsdtar()
                  qPrintable(listing.error + QStringLiteral(" is not in: ") + listErrors));
     if (!bsdtar[QStringLiteral("extractFailed")].toBool()) {
         QCOMPARE(reading.error, QString());
-        QCOMPARE(reading.data, fileBytes(path + QStringLiteral(".bsdtar-data")));
+        if (comparableData(name, reading))
+            QCOMPARE(reading.data, fileBytes(path + QStringLiteral(".bsdtar-data")));
     }
 }
 
@@ -214,9 +234,7 @@ void ArchiveReaderTest::readsInBlocksOfAnySize()
     const ArchiveReading usual = readArchive(sample(name), true);
     QCOMPARE(reading.data, usual.data);
     QCOMPARE(reading.lines, usual.lines);
-    // bsdtar -xO writes a link's data too, where 7z and rar store its target
-    // as data, but fails on it: its extraction of a sample without links.
-    if (!bsdtarOf(name)[QStringLiteral("extractFailed")].toBool())
+    if (!bsdtarOf(name)[QStringLiteral("extractFailed")].toBool() && comparableData(name, reading))
         QCOMPARE(reading.data, fileBytes(sample(name) + QStringLiteral(".bsdtar-data")));
 }
 
@@ -243,13 +261,16 @@ void ArchiveReaderTest::entriesAsStored_data()
             << "hostile.zip"
             << QStringList {"- 14 ../climbs.txt",  "- 12 /rooted.txt", "- 13 C:/drive.txt",
                             "- 15 back/slash.txt", "- 10 twice.txt",   "- 10 twice.txt",
-                            "- 12 Größe.txt",      "- 14 café.txt",    "l 0 link"};
+                            "- 12 Größe.txt",      "- 10 café.txt",    "l 0 link"};
     QTest::newRow("folders, an empty file, a link (Info-ZIP)")
             << "infozip.zip"
-            << QStringList {"d 0 campaign/",           "- 5800 campaign/readme.txt",
-                            "- 19 campaign/Größe.txt", "- 0 campaign/empty.txt",
-                            "l 0 campaign/link",       "d 0 campaign/empty folder/",
-                            "d 0 campaign/maps/",      "- 70000 campaign/maps/c1m1.bsp"};
+            << QStringList {"d 0 campaign/",
+                            "- 5800 campaign/readme.txt",
+                            "- 0 campaign/empty.txt",
+                            "l 0 campaign/link",
+                            "d 0 campaign/empty folder/",
+                            "d 0 campaign/maps/",
+                            "- 70000 campaign/maps/c1m1.bsp"};
     QTest::newRow("a hard link (rar 5)") << "test_read_format_rar5_hardlink.rar"
                                          << QStringList {"- 5 file.txt", "h 0 hardlink.txt"};
 }
@@ -270,9 +291,9 @@ void ArchiveReaderTest::namesDecoded_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("path");
     QTest::newRow("zip, UTF-8 flag") << "hostile.zip" << QStringLiteral("Größe.txt");
-    QTest::newRow("zip, code page 437") << "hostile.zip" << QStringLiteral("café.txt");
-    QTest::newRow("Info-ZIP") << "infozip.zip" << QStringLiteral("campaign/Größe.txt");
-    QTest::newRow("7z, UTF-16") << "p7zip.7z" << QStringLiteral("campaign/Größe.txt");
+    QTest::newRow("zip, UTF-8 flag, Latin-1 letters")
+            << "hostile.zip" << QStringLiteral("café.txt");
+    QTest::newRow("7z, UTF-16") << "p7zip-names.7z" << QStringLiteral("Größe.txt");
     QTest::newRow("pax, UTF-8") << "names.tar" << QStringLiteral("Größe.txt");
     QTest::newRow("pax, a long name")
             << "names.tar" << QStringLiteral("long/%1.txt").arg(QString(150, u'n'));
@@ -461,9 +482,9 @@ void ArchiveReaderTest::archivesInsideAnArchive()
             paths << inner.entry().path;
         QCOMPARE(inner.errorString(), QString());
         QCOMPARE(paths,
-                 QStringList({"campaign/", "campaign/readme.txt", "campaign/Größe.txt",
-                              "campaign/empty.txt", "campaign/link", "campaign/empty folder/",
-                              "campaign/maps/", "campaign/maps/c1m1.bsp"}));
+                 QStringList({"campaign/", "campaign/readme.txt", "campaign/empty.txt",
+                              "campaign/link", "campaign/empty folder/", "campaign/maps/",
+                              "campaign/maps/c1m1.bsp"}));
         QVERIFY(inner.consumed() > 0);
     }
     QVERIFY(outer.next());
@@ -481,7 +502,7 @@ void ArchiveReaderTest::archivesInsideAnArchive()
     QCOMPARE(inner.errorString(), QString());
     QVERIFY(inner.consumed() > 0 && inner.consumed() <= outer.entry().size);
     QCOMPARE(reading.data, readArchive(sample(QStringLiteral("gnutar.tar.gz")), true).data);
-    QCOMPARE(reading.lines.size(), 8);
+    QCOMPARE(reading.lines.size(), 7);
     QVERIFY(outer.next());
     QCOMPARE(outer.entry().path, QStringLiteral("truncated.zip"));
     QVERIFY(!outer.next());
@@ -575,4 +596,3 @@ void ArchiveReaderTest::opensAgain()
 }
 
 QUORVANE_CORE_TEST_MAIN(ArchiveReaderTest)
-#include "tst_archivereader.moc"

@@ -29,6 +29,10 @@ ArchiveReading readArchive(const QString &path, bool withData, qint64 blockSize 
 // The sample made by make-samples.py of that name.
 QString sample(const QString &name);
 
+// The samples whose names are stored in no encoding that the archive says,
+// which each platform reads its own way: their rows are the platform parts'.
+QStringList samplesOfUnsaidEncoding();
+
 class ArchiveReaderTest : public QObject
 {
     Q_OBJECT

@@ -23,10 +23,12 @@ import json
 import os
 import re
 import resource
+import select
 import shutil
 import subprocess
 import sys
 import tarfile
+import time
 import warnings
 import zipfile
 
@@ -55,7 +57,9 @@ os.makedirs(folder)
 work = os.path.join(folder, "work")
 
 # The campaign every tool packs: folders, a compressible and an incompressible
-# file, an empty one, a link, a name beyond ASCII.
+# file, an empty one, a link. Names beyond ASCII have archives of their own,
+# as some formats leave their encoding unsaid, which each platform reads its
+# own way.
 tree = os.path.join(work, "tree")
 os.makedirs(os.path.join(tree, "campaign", "maps"))
 os.makedirs(os.path.join(tree, "campaign", "empty folder"))
@@ -64,7 +68,9 @@ with open(os.path.join(tree, "campaign", "readme.txt"), "w") as file:
 with open(os.path.join(tree, "campaign", "maps", "c1m1.bsp"), "wb") as file:
     file.write(hashlib.shake_256(b"c1m1").digest(70000))
 open(os.path.join(tree, "campaign", "empty.txt"), "w").close()
-with open(os.path.join(tree, "campaign", "Größe.txt"), "w") as file:
+names = os.path.join(work, "names")
+os.makedirs(names)
+with open(os.path.join(names, "Größe.txt"), "w") as file:
     file.write("names beyond ASCII\n")
 os.symlink("readme.txt", os.path.join(tree, "campaign", "link"))
 with open(os.path.join(work, "zeros"), "wb") as file:
@@ -79,8 +85,11 @@ run("zip", "-q", "-r", "-y", out("infozip.zip"), "campaign", cwd=tree)
 run("zip", "-q", "-r", "-y", "-0", out("infozip-stored.zip"), "campaign", cwd=tree)
 run("zip", "-q", "-P", "secret", out("infozip-encrypted.zip"), "campaign/readme.txt", cwd=tree)
 run("zip", "-q", "-j", out("zeros.zip"), os.path.join(work, "zeros"))
+# Info-ZIP stores the name's UTF-8 bytes without the flag that says so.
+run("zip", "-q", out("infozip-names.zip"), "Größe.txt", cwd=names)
 seven = ["7z", "a", "-bd", "-bso0", "-snl"]
 run(*seven, out("p7zip.7z"), "campaign", cwd=tree)
+run(*seven, out("p7zip-names.7z"), "Größe.txt", cwd=names)
 run(*seven, "-psecret", out("p7zip-encrypted.7z"), "campaign/readme.txt", cwd=tree)
 run(*seven, "-psecret", "-mhe=on", out("p7zip-encrypted-header.7z"), "campaign", cwd=tree)
 run(*seven, "-tzip", out("p7zip.zip"), "campaign", cwd=tree)
@@ -128,14 +137,23 @@ with tarfile.open(out("latin1.tar"), "w", format=tarfile.GNU_FORMAT, encoding="l
 warnings.simplefilter("ignore", UserWarning)
 with zipfile.ZipFile(out("hostile.zip"), "w", zipfile.ZIP_DEFLATED) as archive:
     for name in ["../climbs.txt", "/rooted.txt", "C:/drive.txt", "back\\slash.txt", "twice.txt",
-                 "twice.txt", "Größe.txt"]:
+                 "twice.txt", "Größe.txt", "café.txt"]:
         archive.writestr(name, "%s\n" % name)
-    # No UTF-8 flag: the name is in the code page of DOS, 437.
-    archive.writestr(zipfile.ZipInfo("caf\xe9.txt"), "code page 437\n")
     link = zipfile.ZipInfo("link")
     link.create_system = 3
     link.external_attr = 0o120777 << 16
     archive.writestr(link, "../../outside")
+
+# A name in the code page of DOS, 437, as zip stores names without its UTF-8
+# flag; zipfile writes no such name itself.
+with zipfile.ZipFile(out("cp437.zip"), "w") as archive:
+    dos = zipfile.ZipInfo("cafX.txt")
+    dos.create_system = 0
+    archive.writestr(dos, "code page 437\n")
+with open(out("cp437.zip"), "rb") as file:
+    data = file.read().replace(b"cafX.txt", b"caf\x82.txt")
+with open(out("cp437.zip"), "wb") as file:
+    file.write(data)
 
 # A tar entry whose header claims a terabyte, with a kilobyte behind it.
 huge = tarfile.TarInfo("huge.bin")
@@ -211,26 +229,32 @@ shutil.rmtree(work)
 def bsdtar(*arguments):
     """bsdtar's status, output and errors; None for a status when it did not
     end by itself. Some damaged archives send it round in circles for ever,
-    each round a line: it has a minute and 64 MB of output."""
-    with open(os.path.join(folder, "bsdtar.out"), "w+b") as output, \
-            open(os.path.join(folder, "bsdtar.err"), "w+b") as errors:
-        limit = 64 * 1024 * 1024
+    each round a line: it has a minute and 64 MB of output. Its output is a
+    pipe, as a file would let it seek over a link's data and leave zeros."""
+    limit = 64 * 1024 * 1024
+    with open(os.path.join(folder, "bsdtar.err"), "w+b") as errors:
         process = subprocess.Popen(["bsdtar"] + list(arguments), env=environment,
-                                   stdin=subprocess.DEVNULL, stdout=output, stderr=errors,
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=errors,
                                    preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_FSIZE,
                                                                          (limit, limit)))
-        try:
-            status = process.wait(timeout=60)
-        except subprocess.TimeoutExpired:
+        output = bytearray()
+        deadline = time.monotonic() + 60
+        while len(output) <= limit and time.monotonic() < deadline:
+            if not select.select([process.stdout], [], [], 1)[0]:
+                continue
+            chunk = process.stdout.read1(1 << 20)
+            if not chunk:
+                break
+            output += chunk
+        ended = len(output) <= limit and time.monotonic() < deadline
+        if not ended:
             process.kill()
-            process.wait()
+        status = process.wait()
+        process.stdout.close()
+        if not ended or status < 0:
             status = None
-        if status is not None and status < 0:
-            status = None
-        output.seek(0)
         errors.seek(0)
-        result = status, output.read(), errors.read(64 * 1024).decode("utf-8", "replace")
-    os.remove(output.name)
+        result = status, bytes(output), errors.read(64 * 1024).decode("utf-8", "replace")
     os.remove(errors.name)
     return result
 

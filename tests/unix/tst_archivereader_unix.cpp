@@ -16,14 +16,17 @@ protected slots:
     void notAFile_data();
 
 private slots:
+    void namesAsBytes_data();
     void namesAsBytes();
     void linkToAnArchive();
 };
 
+// bsdtar reads names as this platform does.
 void ArchiveReaderUnixTest::matchesBsdtar_data()
 {
     ArchiveReaderTest::matchesBsdtar_data();
-    addBsdtarRow(QStringLiteral("latin1.tar"));
+    for (const QString &name : samplesOfUnsaidEncoding())
+        addBsdtarRow(name);
 }
 
 void ArchiveReaderUnixTest::notAFile_data()
@@ -37,19 +40,34 @@ void ArchiveReaderUnixTest::notAFile_data()
                                                << "No such file";
 }
 
-// A name that the archive stores as bytes in no encoding it names keeps
-// them; its text is their decoding as UTF-8, the bytes that do not decode
-// replaced. UTF-8 names are the same bytes as their text.
+void ArchiveReaderUnixTest::namesAsBytes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("rawPath");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("tar, Latin-1") << "latin1.tar" << QByteArray("caf\xe9.txt")
+                                  << QStringLiteral("caf\uFFFD.txt");
+    QTest::newRow("zip, code page 437")
+            << "cp437.zip" << QByteArray("caf\x82.txt") << QStringLiteral("caf\uFFFD.txt");
+    QTest::newRow("Info-ZIP, UTF-8 unsaid")
+            << "infozip-names.zip" << QStringLiteral("Größe.txt").toUtf8()
+            << QStringLiteral("Größe.txt");
+    QTest::newRow("pax, UTF-8") << "names.tar" << QStringLiteral("Größe.txt").toUtf8()
+                                << QStringLiteral("Größe.txt");
+}
+
+// A name stored in no encoding that the archive says keeps its bytes; its
+// text is their decoding as UTF-8, the bytes that do not decode replaced.
 void ArchiveReaderUnixTest::namesAsBytes()
 {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, rawPath);
+    QFETCH(QString, path);
     ArchiveReader reader;
-    QVERIFY(reader.open(sample(QStringLiteral("latin1.tar"))));
+    QVERIFY(reader.open(sample(name)));
     QVERIFY(reader.next());
-    QCOMPARE(reader.entry().rawPath, QByteArray("caf\xe9.txt"));
-    QCOMPARE(reader.entry().path, QStringLiteral("caf\uFFFD.txt"));
-    QVERIFY(reader.open(sample(QStringLiteral("names.tar"))));
-    QVERIFY(reader.next());
-    QCOMPARE(reader.entry().rawPath, QStringLiteral("Größe.txt").toUtf8());
+    QCOMPARE(reader.entry().rawPath, rawPath);
+    QCOMPARE(reader.entry().path, path);
 }
 
 // A link to an archive is followed.
