@@ -133,20 +133,24 @@ check_licence_tags() {
 }
 
 # fuzz SECONDS: every fuzz target at once, seeded from the demo's launcher
-# files, the picture names they give, textures from the tests' writer and
+# files, the picture names they give, textures from the tests' writer, the
+# tests' archives (tests/archives/make-samples.py) up to 64 KiB and
 # tests/fuzz/seeds/TARGET, with tests/fuzz/TARGET.dict when there is one; the
 # corpus grows in build/fuzz.
 fuzz() {
   local seconds=$1 dir=$top/build/fuzz
   build fuzz
-  mkdir -p "$dir/seeds/picturename" "$dir/artifacts"
+  mkdir -p "$dir/seeds/picturename" "$dir/seeds/archive" "$dir/artifacts"
   "$dir/tests/fuzz/vtf_seeds" "$dir/seeds/vtf"
+  python3 "$top/tests/archives/make-samples.py" "$dir/archive-samples"
+  find "$dir/archive-samples" -maxdepth 1 -type f -size -64k ! -name '*.bsdtar*' ! -name stamp \
+    -exec cp {} "$dir/seeds/archive/" \;
   local file
   for file in "$top"/demo/left4dead/maps/*.launcher; do
     sed -n 5p "$file" >"$dir/seeds/picturename/$(basename "$file" .launcher)"
   done
   local -A seeds=([launcher]="$top/demo/left4dead/maps" [picturename]="$dir/seeds/picturename"
-    [vtf]="$dir/seeds/vtf")
+    [vtf]="$dir/seeds/vtf" [archive]="$dir/seeds/archive")
   local program target pids=() targets=()
   for program in "$dir"/tests/fuzz/fuzz_*; do
     [ -f "$program" ] && [ -x "$program" ] || continue
