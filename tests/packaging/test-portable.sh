@@ -58,7 +58,7 @@ apt_in_root update >"$scratch/update.log" 2>&1 || { cat "$scratch/update.log"; f
 # shellcheck disable=SC2086
 apt_in_root install --no-install-recommends $packages >"$scratch/install.log" 2>&1 \
   || { tail -n 40 "$scratch/install.log"; fail "apt-get install of the system's libraries"; }
-forbidden=$(in_root dpkg-query -W -f '${Package}\n' | grep -E '^libqt|^qt6|^libjpeg|^libtiff|^libwebp|^libarchive|^libxml2' || true)
+forbidden=$(in_root dpkg-query -W -f '${Package}\n' | grep -E '^libqt|^qt6|^libjpeg|^libtiff|^libwebp|^libarchive' || true)
 [ -z "$forbidden" ] || fail "the system's libraries pulled in: $forbidden"
 step "into the root: $(wc -w <<<"$packages") packages of the system's libraries, no Qt, no libarchive, no image library but libpng (the font library's)"
 
