@@ -78,6 +78,10 @@ struct ArchiveReader::Callbacks
     {
         ArchiveReader &reader = *static_cast<ArchiveReader *>(data);
         const qint64 count = reader.outer->read(reader.block.data(), reader.block.size());
+        if (count < 0 && reader.outer->errorString().isEmpty()) {
+            archive_set_error(handle, EINVAL, "The outer archive has no entry to read");
+            return ARCHIVE_FATAL;
+        }
         if (count < 0) {
             archive_set_error(handle, EIO, "%s",
                               reader.outer->errorString().toLocal8Bit().constData());
@@ -200,14 +204,13 @@ qint64 ArchiveReader::consumed() const
 
 bool ArchiveReader::fail(const QString &reason)
 {
-    error = reason;
+    // Never empty: an empty one says that nothing failed.
+    error = reason.isEmpty() ? QStringLiteral("The archive cannot be read") : reason;
     inEntry = false;
     return false;
 }
 
 bool ArchiveReader::failFromArchive()
 {
-    const char *reason = archive_error_string(handle);
-    return fail(reason ? QString::fromLocal8Bit(reason)
-                       : QStringLiteral("The archive cannot be read"));
+    return fail(QString::fromLocal8Bit(archive_error_string(handle)));
 }

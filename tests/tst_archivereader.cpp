@@ -563,7 +563,7 @@ void ArchiveReaderTest::emptyFile()
 }
 
 // With no current entry there is nothing to read: before open(), before the
-// first next(), after the last.
+// first next(), after the last; nor an archive inside it to open.
 void ArchiveReaderTest::readWithoutAnEntry()
 {
     char block[16];
@@ -575,6 +575,9 @@ void ArchiveReaderTest::readWithoutAnEntry()
     while (reader.next()) { }
     QCOMPARE(reader.read(block, sizeof block), -1);
     QCOMPARE(reader.errorString(), QString());
+    ArchiveReader inner;
+    QVERIFY(!inner.open(reader));
+    QCOMPARE(inner.errorString(), QStringLiteral("The outer archive has no entry to read"));
 }
 
 // A reader opened again reads its new archive from the start, a failure
