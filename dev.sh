@@ -6,8 +6,9 @@
 #                   under AddressSanitizer and UndefinedBehaviorSanitizer, then
 #                   the Windows build's tests (as `windows`)
 #   ./dev.sh windows
-#                   install what is missing, build Qt for Windows once
-#                   (build/windows/qt), cross-build Quorvane, its zip and its
+#                   install what is missing, build Qt and libarchive for
+#                   Windows once (build/windows/qt, build/windows/libarchive),
+#                   cross-build Quorvane, its zip and its
 #                   installer (build/windows/release), run its tests under Wine
 #   ./dev.sh package
 #                   install what is missing, make every package (Debian, the
@@ -47,6 +48,9 @@ jobs=$(nproc)
 packages=(
   cmake ninja-build g++ clang libclang-rt-dev clang-format-14
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libqt6svg6 libgl-dev libsquish-dev
+  libarchive-dev
+  # The tests' archives are made with other tools, and compared with bsdtar.
+  zip p7zip-full bzip2 xz-utils python3 libarchive-tools
   xvfb xauth xdotool x11-utils imagemagick desktop-file-utils appstream shared-mime-info
 )
 
@@ -129,20 +133,24 @@ check_licence_tags() {
 }
 
 # fuzz SECONDS: every fuzz target at once, seeded from the demo's launcher
-# files, the picture names they give, textures from the tests' writer and
+# files, the picture names they give, textures from the tests' writer, the
+# tests' archives (tests/archives/make-samples.py) up to 64 KiB and
 # tests/fuzz/seeds/TARGET, with tests/fuzz/TARGET.dict when there is one; the
 # corpus grows in build/fuzz.
 fuzz() {
   local seconds=$1 dir=$top/build/fuzz
   build fuzz
-  mkdir -p "$dir/seeds/picturename" "$dir/artifacts"
+  mkdir -p "$dir/seeds/picturename" "$dir/seeds/archive" "$dir/artifacts"
   "$dir/tests/fuzz/vtf_seeds" "$dir/seeds/vtf"
+  python3 "$top/tests/archives/make-samples.py" "$dir/archive-samples"
+  find "$dir/archive-samples" -maxdepth 1 -type f -size -64k ! -name '*.bsdtar*' ! -name stamp \
+    -exec cp {} "$dir/seeds/archive/" \;
   local file
   for file in "$top"/demo/left4dead/maps/*.launcher; do
     sed -n 5p "$file" >"$dir/seeds/picturename/$(basename "$file" .launcher)"
   done
   local -A seeds=([launcher]="$top/demo/left4dead/maps" [picturename]="$dir/seeds/picturename"
-    [vtf]="$dir/seeds/vtf")
+    [vtf]="$dir/seeds/vtf" [archive]="$dir/seeds/archive")
   local program target pids=() targets=()
   for program in "$dir"/tests/fuzz/fuzz_*; do
     [ -f "$program" ] && [ -x "$program" ] || continue
@@ -179,6 +187,7 @@ fuzz() {
 # windows: the zip in build/windows/release and every test its build registers.
 windows() {
   "$top/tools/windows/build-qt.sh" "$top/build/windows/qt"
+  "$top/tools/windows/build-libarchive.sh" "$top/build/windows/libarchive"
   build windows
   run_tests windows
 }

@@ -2,7 +2,7 @@
 # Run at install time for the portable Linux archive (component "portable"):
 # puts Qt's plug-ins that Quorvane needs under plugins/, every library they and
 # the programs need that a desktop system cannot be relied on to have (Qt, ICU,
-# the image libraries, the xcb and xkb helpers) under lib/, each library's
+# the image libraries, the xcb and xkb helpers, libarchive and its libxml2) under lib/, each library's
 # Debian copyright file under licenses/, and points every object's run path at
 # lib/ relative to itself. DT_RPATH (patchelf --force-rpath), not RUNPATH: it
 # also serves the libraries' own dependencies and comes before
@@ -18,7 +18,8 @@ set(programs "${top}/quorvane" "${top}/quorvane-check")
 # Left to the system, by the name a binary asks for: the C library and the
 # compiler's runtime, the graphics drivers' GL and EGL, the X11, Wayland,
 # D-Bus and GLib client libraries and the font stack, which must match the
-# system's own servers, drivers and configuration, and what they are built on.
+# system's own servers, drivers and configuration, and what they and
+# libarchive are built on, which even a minimal Debian has (acl, bzip2, nettle).
 set(system_libraries
   "^ld-linux" "^lib(c|m|dl|pthread|rt|resolv|util)\\.so"
   "^lib(stdc\\+\\+|gcc_s)\\.so"
@@ -28,6 +29,7 @@ set(system_libraries
   "^libdbus-1\\.so" "^lib(glib|gobject|gio|gmodule|gthread)-2\\.0\\.so"
   "^lib(fontconfig|freetype|harfbuzz|graphite2|brotlicommon|brotlidec|expat)\\.so"
   "^lib(z|zstd|lzma|lz4|ffi|bsd|md|uuid|cap|gcrypt|gpg-error|systemd|pcre2-8)\\.so"
+  "^lib(acl|bz2|nettle)\\.so"
 )
 
 set(modules)

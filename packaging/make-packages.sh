@@ -4,8 +4,8 @@
 # runs their tests (tests/packaging), through the presets: "package", the
 # Debian package and the portable Linux archive, tried in a clean Debian 12
 # root that the first run makes (build/bookworm-root, kept); "windows", the
-# zip and the installer, tried under Wine, against the Qt that
-# tools/windows/build-qt.sh builds once.
+# zip and the installer, tried under Wine, against the Qt and libarchive that
+# tools/windows/build-qt.sh and build-libarchive.sh build once.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -18,6 +18,7 @@ ctest --preset package --parallel "$jobs"
 
 echo "Windows packages (build/windows/release):"
 tools/windows/build-qt.sh build/windows/qt
+tools/windows/build-libarchive.sh build/windows/libarchive
 cmake --preset windows >/dev/null
 cmake --build --preset windows --parallel "$jobs"
 ctest --preset windows-package --parallel "$jobs"

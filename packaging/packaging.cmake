@@ -5,9 +5,9 @@
 #   own left out of that tree, the portable archive
 #   quorvane-<version>-linux-x86_64.tar.gz with Qt's libraries and plug-ins
 #   beside the programs.
-# - Windows: one folder holding the programs, the Qt and MinGW DLLs and the
-#   plug-ins, as the zip quorvane-<version>-windows-x64.zip and the installer
-#   quorvane-<version>-windows-x64.exe.
+# - Windows: one folder holding the programs, the Qt, libarchive and MinGW
+#   DLLs and the plug-ins, as the zip quorvane-<version>-windows-x64.zip and
+#   the installer quorvane-<version>-windows-x64.exe.
 # Both carry the players' README, the guide for campaign authors and the
 # licences. The version is the project's.
 
@@ -101,6 +101,11 @@ if(WIN32)
     PRE_INCLUDE_REGEXES "^lib(stdc\\+\\+-6|gcc_s_seh-1|winpthread-1)\\.dll$"
     PRE_EXCLUDE_REGEXES ".*"
     DIRECTORIES ${dll_folders})
+  # libarchive and the libraries it decompresses with, all of
+  # tools/windows/build-libarchive.sh's DLLs, whether or not a program
+  # imports them yet.
+  file(GLOB libarchive_dlls ${QUORVANE_LIBARCHIVE_BIN}/*.dll)
+  install(FILES ${libarchive_dlls} DESTINATION .)
   # The MinGW runtime comes unstripped (libstdc++ alone is 24 MB).
   install(CODE "
     file(GLOB_RECURSE binaries \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/*.dll\")
@@ -109,6 +114,8 @@ if(WIN32)
   install(FILES ${authors_guide} DESTINATION .)
   install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
   install(FILES ${PROJECT_SOURCE_DIR}/tools/windows/LICENSES.txt ${qt_licences} DESTINATION licenses)
+  # libarchive's, zlib's, bzip2's and xz-utils' copyright files, from their source packages.
+  install(DIRECTORY ${QUORVANE_LIBARCHIVE_BIN}/../licenses/ DESTINATION licenses)
 elseif(UNIX AND NOT APPLE)
   set(docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/quorvane)
   install(TARGETS quorvane quorvane-check RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

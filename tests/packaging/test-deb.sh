@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # test-deb.sh DEB ROOTFOLDER DEMO SCRATCH VERSION
-# Installs the Debian package into an overlay of the clean Debian 12 root
-# (make-root.sh), which holds no Qt: apt-get pulls what the package's
+# Checks that the package depends on libarchive13 (dpkg-shlibdeps reads it
+# from the programs), then installs it into an overlay of the clean Debian
+# 12 root (make-root.sh), which holds no Qt: apt-get pulls what the package's
 # dependencies name (without recommended packages, so the dependencies alone
 # must do). Then the installed programs run: quorvane-check --version; on the
 # offscreen platform Quorvane starts and waits in its box; on the X display
@@ -20,6 +21,9 @@ where=$scratch
 . "$here/root.sh"
 [ -n "${DISPLAY:-}" ] || fail "no DISPLAY"
 [ -f "$deb" ] || fail "no package $deb"
+depends=$(dpkg-deb -f "$deb" Depends)
+grep -q -E '(^|, )libarchive13( |,|$)' <<<"$depends" || fail "the package does not depend on libarchive13: $depends"
+echo "the package depends on libarchive13, as dpkg-shlibdeps found"
 enter_root "$rootfolder" "$scratch"
 keep_display
 

@@ -7,7 +7,7 @@
 # D-Bus, GLib, fonts), found by asking ldd on this machine; then the archive
 # is unpacked into an empty folder whose path holds spaces and non-ASCII
 # letters, and the folder moved elsewhere. There, ldd finds every library and
-# no Qt or image library outside the folder; quorvane-check --version runs;
+# no Qt, image library or libarchive outside the folder; quorvane-check --version runs;
 # offscreen Quorvane starts, looking for plug-ins in the folder only, and waits in
 # its box; on the X display in DISPLAY the "Error" box shows without a game,
 # Return ends it with status 0, and in a copy of the game folder DEMO the
@@ -28,12 +28,13 @@ keep_display
 listed=$(tar -tzf "$archive")
 [ -z "$(grep -v "^$name/" <<<"$listed" || true)" ] || fail "the archive holds files outside $name/"
 for file in quorvane quorvane-check qt.conf README.md campaign-authors.md LICENSE.txt \
-  licenses/LICENSES.txt licenses/LGPL-3 licenses/GPL-3 lib/libQt6Core.so.6 \
+  licenses/LICENSES.txt licenses/LGPL-3 licenses/GPL-3 lib/libQt6Core.so.6 lib/libarchive.so.13 \
+  licenses/libarchive13.copyright.txt \
   plugins/platforms/libqxcb.so plugins/platforms/libqwayland-generic.so \
   plugins/imageformats/libqjpeg.so plugins/imageformats/libqgif.so plugins/imageformats/libqtiff.so; do
   grep -q -x "$name/$file" <<<"$listed" || fail "the archive lacks $file"
 done
-echo "the archive holds the programs, Qt's libraries and plug-ins, the README and the licences"
+echo "the archive holds the programs, Qt's libraries and plug-ins, libarchive, the README and the licences"
 
 # Unpacked on this machine first: the libraries it leaves to the system, and
 # the glibc that its binaries ask for.
@@ -57,9 +58,9 @@ apt_in_root update >"$scratch/update.log" 2>&1 || { cat "$scratch/update.log"; f
 # shellcheck disable=SC2086
 apt_in_root install --no-install-recommends $packages >"$scratch/install.log" 2>&1 \
   || { tail -n 40 "$scratch/install.log"; fail "apt-get install of the system's libraries"; }
-forbidden=$(in_root dpkg-query -W -f '${Package}\n' | grep -E '^libqt|^qt6|^libjpeg|^libtiff|^libwebp' || true)
+forbidden=$(in_root dpkg-query -W -f '${Package}\n' | grep -E '^libqt|^qt6|^libjpeg|^libtiff|^libwebp|^libarchive' || true)
 [ -z "$forbidden" ] || fail "the system's libraries pulled in: $forbidden"
-step "into the root: $(wc -w <<<"$packages") packages of the system's libraries, no Qt, no image library but libpng (the font library's)"
+step "into the root: $(wc -w <<<"$packages") packages of the system's libraries, no Qt, no libarchive, no image library but libpng (the font library's)"
 
 first="/home/player/Spiele/Große Kampagnen"
 moved="/home/player/Neuer Ordner/Quorvane für Deck"
@@ -78,7 +79,7 @@ for binary in $binaries; do
     fail "ldd $inside: $(grep 'not found' <<<"$resolved")"
   fi
   outside=$(sed -n 's/^[[:space:]]*\([^ ]*\) => \(.*\) (0x[0-9a-f]*)$/\1 \2/p' <<<"$resolved" \
-    | { grep -E '^lib(Qt6|icu|jpeg|png|tiff|webp|jbig|Lerc|deflate)' || true; } \
+    | { grep -E '^lib(Qt6|icu|jpeg|png|tiff|webp|jbig|Lerc|deflate|archive|xml2)' || true; } \
     | while read -r library path; do
       case $(realpath -m "$root$path") in
         "$root$moved/lib/"*) ;;
@@ -87,7 +88,7 @@ for binary in $binaries; do
     done)
   [ -z "$outside" ] || fail "ldd $inside finds outside the folder: $outside"
 done
-echo "ldd: every library found, Qt's and the image libraries in the folder ($(wc -w <<<"$binaries") binaries)"
+echo "ldd: every library found, Qt's, the image libraries and libarchive in the folder ($(wc -w <<<"$binaries") binaries)"
 
 [ "$(in_root "$moved/quorvane-check" --version)" = "quorvane-check $version" ] \
   || fail "quorvane-check --version says \"$(in_root "$moved/quorvane-check" --version)\""

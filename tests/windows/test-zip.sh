@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # test-zip.sh ZIP DEMO SCRATCH VERSION WINE EXITCODE
-# Checks the player's zip: it holds what it must, both programs carry the
+# Checks the player's zip: it holds what it must, every DLL that its
+# programs and DLLs import is in it or Windows' own, both programs carry the
 # icon and their version information (VERSION), and unpacked alone into an
 # empty folder of a new Wine prefix (nothing else on the PATH) quorvane.exe
 # runs on the windows platform: without a game it shows the "Error" box and
@@ -23,15 +24,32 @@ where=$zip
 expected=(
   README.md campaign-authors.md LICENSE.txt quorvane.exe quorvane-check.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll
   libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll
+  libarchive.dll zlib1.dll libbz2-1.dll liblzma-5.dll
   platforms/qwindows.dll styles/qwindowsvistastyle.dll
   imageformats/qjpeg.dll imageformats/qgif.dll imageformats/qtiff.dll imageformats/qico.dll
-  licenses/LICENSES.txt licenses/LGPL-3 licenses/GPL-3
+  licenses/LICENSES.txt licenses/LGPL-3 licenses/GPL-3 licenses/libarchive.copyright.txt
+  licenses/zlib.copyright.txt licenses/bzip2.copyright.txt licenses/xz-utils.copyright.txt
 )
 listed=$(unzip -Z1 "$zip" | grep -v '/$' | sort)
 wanted=$(printf '%s\n' "${expected[@]}" | sort)
 [ "$listed" = "$wanted" ] || fail "the zip's files differ from the expected ones:
 $(diff <(echo "$wanted") <(echo "$listed") || true)"
 echo "the zip holds the ${#expected[@]} expected files"
+
+# Every DLL that a program or DLL of the zip imports is in the zip or is
+# Windows' own (there in the prefix's system32, or an API set that Windows'
+# loader maps), letter case ignored.
+rm -rf "$scratch.unpacked"
+unzip -q "$zip" -d "$scratch.unpacked"
+system32=$WINEPREFIX/drive_c/windows/system32
+shipped=$(cd "$scratch.unpacked" && find . -iname '*.dll' -printf '%f\n' | tr 'A-Z' 'a-z')
+windows_own=$(ls "$system32" | tr 'A-Z' 'a-z')
+missing=$(find "$scratch.unpacked" \( -iname '*.exe' -o -iname '*.dll' \) -exec x86_64-w64-mingw32-objdump -p {} \; \
+  | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u \
+  | grep -v -x -F -e "$shipped" -e "$windows_own" | grep -v -E '^(api|ext)-ms-' || true)
+[ -z "$missing" ] || fail "DLLs imported but neither in the zip nor Windows' own: $missing"
+rm -rf "$scratch.unpacked"
+echo "every DLL that the zip's programs and DLLs import is in it or Windows' own"
 
 # The icon's 256-pixel picture, a PNG at the end of app/quorvane.ico, stands
 # byte for byte in quorvane.exe's resources. (grep splits at line ends, so the

@@ -25,71 +25,11 @@ packages=(
   qt6-base-dev qt6-base-dev-tools
 )
 
-say() { echo "build-qt: $*"; }
-as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+# shellcheck source=debian-source.sh
+. "$here/debian-source.sh"
+name=build-qt
 
 install_missing() { "$top/tools/install-missing.sh" "${packages[@]}"; }
-
-# apt-get source needs deb-src entries; Debian's images come without them.
-ensure_sources() {
-  if grep -rqsE '^\s*(deb-src\s|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-    return
-  fi
-  local codename
-  codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-  say "adding deb-src entries for $codename (/etc/apt/sources.list.d/quorvane-deb-src.sources)"
-  as_root tee /etc/apt/sources.list.d/quorvane-deb-src.sources >/dev/null <<EOF
-# Source packages, added by Quorvane's tools/windows/build-qt.sh to build Qt for Windows.
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: $codename $codename-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-
-Types: deb-src
-URIs: http://deb.debian.org/debian-security
-Suites: $codename-security
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-EOF
-  as_root apt-get update -qq
-}
-
-# run LOG COMMAND...: runs COMMAND with its output in LOG; on failure shows the end of LOG.
-run() {
-  local log=$1
-  shift
-  if ! "$@" >"$log" 2>&1; then
-    tail -n 40 "$log" >&2
-    say "FAILED: $* (whole log: $log)" >&2
-    return 1
-  fi
-}
-
-# build_tree NAME DIR LOG: ninja in DIR, reporting every tenth of the steps.
-build_tree() {
-  local name=$1 dir=$2 log=$3
-  say "building $name with $jobs jobs (log: $log)"
-  if ! NINJA_STATUS='[%f/%t] ' cmake --build "$dir" --parallel "$jobs" 2>&1 | tee "$log" | report_steps "$name"; then
-    tail -n 40 "$log" >&2
-    say "FAILED: building $name (whole log: $log)" >&2
-    return 1
-  fi
-}
-
-# report_steps NAME: reads ninja's "[done/total] ..." lines, prints 10%, 20%, ...
-report_steps() {
-  local line next=10 done total percent
-  while IFS= read -r line; do
-    [[ $line =~ ^\[([0-9]+)/([0-9]+)\] ]] || continue
-    done=${BASH_REMATCH[1]} total=${BASH_REMATCH[2]}
-    percent=$((100 * done / total))
-    if [ "$percent" -ge "$next" ]; then
-      printf 'build-qt: %s %3d%% (%d/%d steps)\n' "$1" "$percent" "$done" "$total"
-      next=$((percent - percent % 10 + 10))
-    fi
-  done
-}
 
 host_version=$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null || true)
 if [ -z "$host_version" ]; then
@@ -99,7 +39,7 @@ fi
 upstream=${host_version%%+*}
 upstream=${upstream%%-*}
 # What the tree was built from; a tree with another stamp, or none, is rebuilt.
-stamp="qt6-base $host_version; $(cat "$0" "$toolchain" | sha256sum | cut -c1-16)"
+stamp="qt6-base $host_version; $(cat "$0" "$here/debian-source.sh" "$toolchain" | sha256sum | cut -c1-16)"
 if [ -f "$prefix/quorvane-build.stamp" ] && [ "$(cat "$prefix/quorvane-build.stamp")" = "$stamp" ]; then
   say "Qt $upstream for Windows is ready in $prefix"
   exit 0
@@ -109,7 +49,7 @@ started=$SECONDS
 install_missing
 ensure_sources
 # Entries that were configured but never fetched.
-[ -n "$(apt-cache showsrc qt6-imageformats 2>/dev/null)" ] || as_root apt-get update -qq
+has_source qt6-base "$host_version" || as_root apt-get update -qq
 rm -rf "$prefix" "$work"
 mkdir -p "$prefix" "$work"
 
@@ -124,17 +64,9 @@ fi
   "qt6-base=$host_version" "qt6-imageformats=$imageformats_version")
 
 say "unpacking; applying Debian's security patches"
-run "$work/unpack.log" dpkg-source --skip-patches -x "$work"/qt6-base_*.dsc "$work/qtbase"
-run "$work/unpack.log" dpkg-source --skip-patches -x "$work"/qt6-imageformats_*.dsc "$work/qtimageformats"
 # Only the cve-* patches: the others adapt Qt to Debian's packaging of Linux builds.
-for source in qtbase qtimageformats; do
-  series=$work/$source/debian/patches/series
-  [ -f "$series" ] || continue
-  for patch in $(grep -E '^cve-' "$series" || true); do
-    say "  $source: $patch"
-    run "$work/patch.log" patch -d "$work/$source" -p1 --forward -i "debian/patches/$patch"
-  done
-done
+unpack_source "$work" "$work"/qt6-base_*.dsc "$work/qtbase" '^cve-'
+unpack_source "$work" "$work"/qt6-imageformats_*.dsc "$work/qtimageformats" '^cve-'
 
 say "configuring qtbase (log: $work/qtbase-configure.log)"
 features_off=(
