@@ -425,5 +425,5 @@ QString leftOutText(const LeftOutEntry &leftOut)
     case LeftOutReason::SameNameTwice:
         break;
     }
-    return QStringLiteral("its name differs from an earlier one's in letter case alone");
+    return QStringLiteral("an earlier entry has its name, letter case ignored");
 }

@@ -69,7 +69,7 @@ enum class LeftOutReason {
     NotAFile, // a device, a FIFO, anything but a file or a folder
     NotAnAddon, // a .vpk that holds no mission file the catalogue reads
     NotGameContent, // a readme, a screenshot, a program, outside the content folders
-    SameNameTwice, // differs from an earlier entry's name in letter case alone
+    SameNameTwice, // an earlier entry's name, letter case ignored
     GamePack, // pak01_dir.vpk or one of its numbered archives: the game's own pack
 };
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "offer.h"
 
+#include "archiveoffer.h"
+
 #include "catalogue/missionsources.h"
 #include "formats/vpk.h"
 #include "io/lettercase.h"
@@ -206,11 +208,15 @@ QHash<qsizetype, EntryContents> readOfferContents(OfferReader &offer,
 
 std::vector<PlannedOffer> planOffers(const QStringList &paths, const QString &gameFolder)
 {
+    // An archive or a folder is an offer of its own, the other files one.
     QList<QStringList> groups;
+    QStringList archives;
     QStringList files;
     for (const QString &path : paths) {
         if (QFileInfo(path).isDir())
             groups.append({path});
+        else if (isArchiveName(path))
+            archives.append(path);
         else
             files.append(path);
     }
@@ -220,12 +226,19 @@ std::vector<PlannedOffer> planOffers(const QStringList &paths, const QString &ga
     const QSet<QString> gameFiles
             = gameFolder.isEmpty() ? QSet<QString>() : gamePackFiles(gameFolder);
     std::vector<PlannedOffer> offers;
-    for (const QStringList &group : std::as_const(groups)) {
-        PlannedOffer planned {std::make_unique<LocalOffer>(group), {}};
+    std::vector<std::unique_ptr<OfferReader>> readers;
+    for (const QString &archive : std::as_const(archives))
+        readers.push_back(std::make_unique<ArchiveOffer>(archive));
+    for (const QStringList &group : std::as_const(groups))
+        readers.push_back(std::make_unique<LocalOffer>(group));
+    for (std::unique_ptr<OfferReader> &reader : readers) {
+        PlannedOffer planned {std::move(reader), {}};
         OfferReader &offer = *planned.reader;
-        QString error;
-        const QHash<qsizetype, EntryContents> contents
-                = readOfferContents(offer, entriesToRead(offer.entries()), &error);
+        // An archive that cannot be listed says so already.
+        QString error = offer.error();
+        const QHash<qsizetype, EntryContents> contents = error.isEmpty()
+                ? readOfferContents(offer, entriesToRead(offer.entries()), &error)
+                : QHash<qsizetype, EntryContents>();
         const InstallPlan plan = planInstall(offer.entries(), contents);
         if (!error.isEmpty()) {
             planned.prepared.plan = plan;

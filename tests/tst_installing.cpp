@@ -6,6 +6,8 @@
 // cancel.
 #include "tst_installing.h"
 
+#include "game/archiveoffer.h"
+
 #include "io/trash.h"
 
 #include "coresupport.h"
@@ -14,6 +16,9 @@
 
 #include <QBuffer>
 #include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 void InstallingTest::initTestCase()
@@ -230,6 +235,153 @@ void InstallingTest::packFilesAreItsParts()
     QCOMPARE(QDir(addons.path()).entryList(QDir::Files),
              QStringList({"big_01.vpk", "big_dir.vpk.bak", "bigger_000.vpk", "other_000.vpk",
                           "single.vpk"}));
+}
+
+namespace {
+
+QString sample(const QString &name)
+{
+    return QDir(QStringLiteral(QUORVANE_ARCHIVE_SAMPLES)).filePath(name);
+}
+
+// The data of the entry `path` of the sample `name` as bsdtar extracted it:
+// each file's data one after the other, in the order of its listing.
+QByteArray bsdtarData(const QString &name, const QString &path)
+{
+    const QJsonObject record
+            = QJsonDocument::fromJson(readAll(sample(name) + QStringLiteral(".bsdtar.json")))
+                      .object();
+    const QByteArray data = readAll(sample(name) + QStringLiteral(".bsdtar-data"));
+    qint64 offset = 0;
+    for (const QJsonValue &entry : record.value(QStringLiteral("entries")).toArray()) {
+        const QJsonObject fields = entry.toObject();
+        if (fields.value(QStringLiteral("kind")).toString() != u"-")
+            continue;
+        const qint64 size = fields.value(QStringLiteral("size")).toInteger();
+        if (fields.value(QStringLiteral("path")).toString() == path)
+            return data.mid(offset, size);
+        offset += size;
+    }
+    return QByteArray("(not in the record)");
+}
+
+} // namespace
+
+void InstallingTest::archivesOfOtherTools_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name : {"infozip.zip", "infozip-stored.zip", "p7zip.7z", "p7zip.zip",
+                             "p7zip-bzip2.zip", "p7zip-lzma.zip", "gnutar.tar", "gnutar.tar.gz",
+                             "gnutar.tar.bz2", "gnutar.tar.xz", "gnutar.tar.lzma"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// An old campaign as each tool packs it: its one top folder holds maps/; the
+// map lands in the game's maps folder with the bytes bsdtar extracts, and
+// the readme, the empty file and the link stay out.
+void InstallingTest::archivesOfOtherTools()
+{
+    QFETCH(QString, name);
+    // The same file in every sample, as bsdtar extracts it from Info-ZIP's
+    // (from a 7z or a rar it pads a link's data into its output).
+    const QByteArray mapData
+            = bsdtarData(QStringLiteral("infozip.zip"), QStringLiteral("campaign/maps/c1m1.bsp"));
+    QCOMPARE(mapData.size(), 70000);
+    GameFolder game;
+    ArchiveOffer offer(sample(name));
+    QCOMPARE(offer.error(), QString());
+    const Installed installed = install(game.path(), offer);
+    QCOMPARE(installed.result.error, QString());
+    QVERIFY(installed.result.installed);
+    QStringList leftOut;
+    for (const LeftOutEntry &left : installed.prepared.plan.leftOut)
+        leftOut.append(offer.entries().at(left.entry).path + QStringLiteral(": ")
+                       + leftOutText(left));
+    leftOut.sort();
+    QCOMPARE(leftOut,
+             QStringList({"campaign/empty.txt: not game content", "campaign/link: a link",
+                          "campaign/readme.txt: not game content"}));
+    QCOMPARE(tree(game.path() + QStringLiteral("/left4dead")),
+             (QMap<QString, QByteArray> {{"maps/", {}}, {"maps/c1m1.bsp", mapData}}));
+}
+
+void InstallingTest::addonsInArchives_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("a zip holding a pack and a readme") << "addon.zip"
+                                                       << "frost.vpk";
+    QTest::newRow("a zip holding a 7z holding the pack") << "addon-nested.zip"
+                                                         << "addon.7z/frost.vpk";
+}
+
+// The common download: the pack, read as the catalogue reads an add-on from
+// its data in the archive, goes to the add-ons folder.
+void InstallingTest::addonsInArchives()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, entry);
+    GameFolder game;
+    ArchiveOffer offer(sample(name));
+    QCOMPARE(offer.error(), QString());
+    const Installed installed = install(game.path(), offer);
+    QVERIFY(installed.result.installed);
+    QCOMPARE(installed.prepared.plan.campaigns.size(), 1);
+    QCOMPARE(installed.prepared.plan.campaigns.first().title, QStringLiteral("Frostline Depot"));
+    QCOMPARE(offer.entries().at(installed.prepared.targets.first().entry).path, entry);
+    QCOMPARE(tree(game.path() + QStringLiteral("/left4dead")),
+             (QMap<QString, QByteArray> {
+                     {"addons/", {}},
+                     {"addons/frost.vpk",
+                      bsdtarData(QStringLiteral("addon.zip"), QStringLiteral("frost.vpk"))},
+                     {"maps/", {}}}));
+}
+
+void InstallingTest::refusedArchives_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("error"); // the start of the reason, where it is ours
+    QTest::newRow("an encrypted zip") << "infozip-encrypted.zip"
+                                      << "campaign/readme.txt is encrypted";
+    QTest::newRow("an encrypted 7z") << "p7zip-encrypted.7z"
+                                     << "campaign/readme.txt is encrypted";
+    QTest::newRow("a 7z with encrypted headers") << "p7zip-encrypted-header.7z"
+                                                 << "";
+    QTest::newRow("a cut zip") << "truncated.zip"
+                               << "";
+    QTest::newRow("a cut 7z") << "truncated.7z"
+                              << "";
+    QTest::newRow("a cut tar.gz") << "truncated.tar.gz"
+                                  << "";
+    QTest::newRow("a cut zip inside a zip") << "nested.zip"
+                                            << "truncated.zip: ";
+    QTest::newRow("a bomb") << "bomb.zip"
+                            << "its data grows more than 1000 times as it is unpacked";
+    QTest::newRow("hostile names, nothing else") << "hostile.zip"
+                                                 << "(nothing to install)";
+}
+
+// Nothing is written, and the reason is libarchive's or the bound's.
+void InstallingTest::refusedArchives()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, error);
+    GameFolder game;
+    const QMap<QString, QByteArray> before = tree(game.path());
+    std::vector<PlannedOffer> offers = planOffers({sample(name)}, game.path());
+    QCOMPARE(offers.size(), size_t(1));
+    const PreparedInstall &prepared = offers.front().prepared;
+    QString reason = prepared.error;
+    if (reason.isEmpty() && !prepared.writesAnything())
+        reason = QStringLiteral("(nothing to install)");
+    if (reason.isEmpty()) {
+        const InstallResult result = runInstall({{&prepared, offers.front().reader.get()}});
+        QVERIFY(!result.installed);
+        reason = result.error;
+    }
+    QVERIFY2(!reason.isEmpty(), "installed");
+    QVERIFY2(reason.startsWith(error), qPrintable(reason));
+    QCOMPARE(tree(game.path()), before);
 }
 
 QUORVANE_CORE_TEST_MAIN(InstallingTest)

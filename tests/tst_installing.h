@@ -119,6 +119,12 @@ private slots:
     void failuresLeaveTheFolderAsItWas_data();
     void failuresLeaveTheFolderAsItWas();
     void packFilesAreItsParts();
+    void archivesOfOtherTools_data();
+    void archivesOfOtherTools();
+    void addonsInArchives_data();
+    void addonsInArchives();
+    void refusedArchives_data();
+    void refusedArchives();
 
 protected:
     TemporaryFolder data; // the user's data folder, with the trash

@@ -150,10 +150,10 @@ void InstallPlanTest::plans_data()
     QTest::newRow("two add-ons in folders, the same name twice")
             << QStringList({"one/x.vpk", "two/X.vpk", "two/y.vpk"})
             << AddonTitles({{"one/x.vpk", "X"}, {"two/X.vpk", "X2"}, {"two/y.vpk", "Y"}}) << noTexts
-            << QStringList({"X in left4dead/addons: left4dead/addons/x.vpk",
-                            "Y in left4dead/addons: left4dead/addons/y.vpk",
-                            "left out two/X.vpk: its name differs from an earlier one's in letter "
-                            "case alone"});
+            << QStringList(
+                       {"X in left4dead/addons: left4dead/addons/x.vpk",
+                        "Y in left4dead/addons: left4dead/addons/y.vpk",
+                        "left out two/X.vpk: an earlier entry has its name, letter case ignored"});
     QTest::newRow("the game's own pack, as a whole game folder holds it")
             << QStringList({"left4dead/pak01_dir.vpk", "left4dead/pak01_000.vpk",
                             "left4dead/PAK01_001.VPK"})
@@ -215,8 +215,8 @@ void InstallPlanTest::plans_data()
                             "left out maps/x.bsp : a name in it ends in a dot or a space",
                             "left out maps/link.bsp: a link", "left out maps/hard.bsp: a link",
                             "left out maps/fifo: not a file",
-                            "left out Maps/GOOD.BSP: its name differs from an earlier one's in "
-                            "letter case alone"});
+                            "left out Maps/GOOD.BSP: an earlier entry has its name, letter case "
+                            "ignored"});
     QTest::newRow("a launcher file's picture that climbs out stays out")
             << QStringList({"maps/c1.bsp", "evil.launcher", "x.jpg"}) << noAddons
             << EntryTexts({{"evil.launcher", "Evil\ncooperative\n\n\n../x.jpg\nT\nc1\n"}})

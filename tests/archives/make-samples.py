@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 """make-samples.py FOLDER
 
-Makes the archives that tst_archivereader reads, each with tools that are
+Makes the archives that tst_archivereader and tst_installing read, each with tools that are
 not Quorvane's: Info-ZIP's zip, 7z of p7zip-full, GNU tar with gzip, bzip2,
 xz and lzma, and Python's zipfile and tarfile for the unusual and hostile
 entries that no tool writes (links, devices, climbing and rooted names,
@@ -25,6 +25,7 @@ import re
 import resource
 import select
 import shutil
+import struct
 import subprocess
 import sys
 import tarfile
@@ -99,6 +100,57 @@ for suffix, option in [("tar", None), ("tar.gz", "--gzip"), ("tar.bz2", "--bzip2
                        ("tar.xz", "--xz"), ("tar.lzma", "--lzma")]:
     run(*["tar", "-c", "-f", out("gnutar." + suffix)] + ([option] if option else []) + ["campaign"],
         cwd=tree)
+
+
+# For the installer: a campaign as players download it, an add-on pack and a
+# readme, in a zip and, one level deeper, in a 7z inside a zip; and a bomb:
+# a map of 64 MiB of zeros that bzip2 makes a few KiB.
+def vpk_of(files):
+    """A single-file pack (VPK version 1) of `files`, path to bytes, written
+    here from Valve Developer Community's description, apart from Quorvane's
+    own writer: extension, folder and name strings, each entry's CRC, preload
+    count, archive index 0x7FFF (the pack itself), offset, length and 0xFFFF,
+    the data after the tree."""
+    grouped = {}
+    for path, content in files.items():
+        folder, name = path.rsplit("/", 1)
+        stem, extension = name.rsplit(".", 1)
+        grouped.setdefault(extension, {}).setdefault(folder, []).append((stem, content))
+    tree, data = bytearray(), bytearray()
+    for extension, folders in grouped.items():
+        tree += extension.encode() + b"\0"
+        for folder, names in folders.items():
+            tree += folder.encode() + b"\0"
+            for stem, content in names:
+                tree += stem.encode() + b"\0"
+                tree += struct.pack("<IHHIIH", binascii.crc32(content), 0, 0x7FFF, len(data),
+                                    len(content), 0xFFFF)
+                data += content
+            tree += b"\0"
+        tree += b"\0"
+    tree += b"\0"
+    return struct.pack("<III", 0x55AA1234, 1, len(tree)) + bytes(tree) + bytes(data)
+
+
+addon = os.path.join(work, "addon")
+os.makedirs(addon)
+with open(os.path.join(addon, "frost.vpk"), "wb") as file:
+    file.write(vpk_of({
+        "missions/frost.txt": b'"mission" { "Name" "Frost" "Version" "1" '
+                              b'"DisplayTitle" "Frostline Depot" "Author" "Frost Crew" '
+                              b'"modes" { "coop" { "1" { "Map" "fr_one" } } } }\n',
+        "maps/fr_one.bsp": hashlib.shake_256(b"fr_one").digest(20000),
+        "materials/frost/wall.vtf": hashlib.shake_256(b"wall").digest(5000)}))
+with open(os.path.join(addon, "readme.txt"), "w") as file:
+    file.write("Frostline Depot, a campaign of one chapter.\n")
+run("zip", "-q", "-j", out("addon.zip"), os.path.join(addon, "frost.vpk"),
+    os.path.join(addon, "readme.txt"))
+run(*seven, os.path.join(work, "addon.7z"), "frost.vpk", cwd=addon)
+run("zip", "-q", "-j", out("addon-nested.zip"), os.path.join(work, "addon.7z"),
+    os.path.join(addon, "readme.txt"))
+with zipfile.ZipFile(out("bomb.zip"), "w", zipfile.ZIP_BZIP2) as archive:
+    archive.writestr("campaign/maps/c1m1.bsp", hashlib.shake_256(b"c1m1").digest(7000))
+    archive.writestr("campaign/maps/bomb.bsp", bytes(64 * 1024 * 1024))
 
 
 def tar_entry(name, kind=tarfile.REGTYPE, data=b"", **fields):
