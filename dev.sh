@@ -150,7 +150,7 @@ fuzz() {
     sed -n 5p "$file" >"$dir/seeds/picturename/$(basename "$file" .launcher)"
   done
   local -A seeds=([launcher]="$top/demo/left4dead/maps" [picturename]="$dir/seeds/picturename"
-    [vtf]="$dir/seeds/vtf" [archive]="$dir/seeds/archive")
+    [vtf]="$dir/seeds/vtf" [archive]="$dir/seeds/archive" [installplan]="$dir/seeds/archive")
   local program target pids=() targets=()
   for program in "$dir"/tests/fuzz/fuzz_*; do
     [ -f "$program" ] && [ -x "$program" ] || continue
