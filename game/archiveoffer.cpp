@@ -2,8 +2,11 @@
 #include "archiveoffer.h"
 
 #include "io/archivereader.h"
+#include "io/regularfile.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryFile>
 
 #include <algorithm>
@@ -167,6 +170,15 @@ bool isArchiveName(const QString &name)
 ArchiveOffer::ArchiveOffer(const QString &path)
     : path(path)
 {
+    // Told apart from archives of unknown formats, with what to do instead.
+    QFile file;
+    if (openRegularFile(file, path).kind == FileOpening::Opened
+        && file.read(8) == QByteArrayView("Rar!\x1a\x07\x01\x00", 8)) {
+        failure = QStringLiteral("%1 is a RAR 5 archive, which Quorvane does not unpack: unpack it "
+                                 "with another program and drop its folder")
+                          .arg(QFileInfo(path).fileName());
+        return;
+    }
     qint64 given = 0;
     walk([&](const QString &name, const ArchiveEntry &entry, ArchiveReader &reader) {
         OfferedEntry offeredEntry {name, offeredKind(entry.kind), qMax<qint64>(entry.size, 0)};

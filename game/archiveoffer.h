@@ -19,7 +19,8 @@ struct ArchiveEntry;
 // inside it (zip, 7z, rar, tar and its compressed forms) is opened too, one
 // level deep, its entries named "<its path>/<their path>" in its place.
 // Read from the start for each pass: the listing, the plan's contents, the
-// install; an archive inside is copied once to a temporary file of the
+// install; a RAR 5 archive is refused, as the archive reader does not read
+// it; an archive inside is copied once to a temporary file of the
 // system's (never into the game), as 7z and rar need to seek. An encrypted entry refuses the whole
 // archive; data that comes out more than compressionRatioLimit times larger than what it was read
 // from stops the reading (a bomb).

@@ -145,8 +145,20 @@ bool ArchiveReader::open(ArchiveReader &from)
 bool ArchiveReader::start()
 {
     block.resize(blockSize);
-    archive_read_support_format_all(handle);
-    archive_read_support_filter_all(handle);
+    // The formats that campaigns come in, no more. Left out: RAR 5, whose
+    // reader in libarchive 3.6.2 ends the whole process on a hostile header
+    // (a name's length makes it ask for terabytes, and it exits when malloc
+    // says no, as fuzzing found); mtree, which names files of this system to
+    // read; and the filters that run an installed program.
+    archive_read_support_format_zip(handle);
+    archive_read_support_format_7zip(handle);
+    archive_read_support_format_rar(handle);
+    archive_read_support_format_tar(handle);
+    archive_read_support_format_empty(handle);
+    archive_read_support_filter_gzip(handle);
+    archive_read_support_filter_bzip2(handle);
+    archive_read_support_filter_xz(handle);
+    archive_read_support_filter_lzma(handle);
     archive_read_set_callback_data(handle, this);
     const Utf8Locale names;
     if (archive_read_open1(handle) != ARCHIVE_OK)

@@ -43,10 +43,9 @@ struct ArchiveEntry
     bool encrypted = false;
 };
 
-// Reads an archive with libarchive, one entry after another, in any format
-// and through any filter that libarchive was built with (zip, 7z, rar, tar,
-// cpio, ISO images...; gzip, bzip2, xz, lzma...; and, as libarchive does
-// for filters it was built without, their programs where installed). The
+// Reads an archive with libarchive, one entry after another: zip, 7z, rar
+// (before RAR 5, which libarchive 3.6.2 cannot read safely), tar and its
+// forms compressed with gzip, bzip2, xz or lzma, and an empty file. The
 // current entry's data is read in blocks into the caller's buffer, never
 // whole. Bytes consumed from the archive so far are counted, so that a
 // caller can bound the compression ratio as it reads.

@@ -185,6 +185,11 @@ void ArchiveReaderTest::matchesBsdtar()
     QFETCH(QString, name);
     const QString path = sample(name);
     const QJsonObject bsdtar = bsdtarOf(name);
+    // RAR 5 is not read at all: libarchive's reader of it is not safe.
+    if (name.startsWith(QLatin1String("test_read_format_rar5_"))) {
+        QCOMPARE(readArchive(path, false).error, QStringLiteral("Unrecognized archive format"));
+        return;
+    }
     const ArchiveReading listing = readArchive(path, false);
     const ArchiveReading reading = readArchive(path, true);
     QVERIFY(listing.entries < entryLimit);
@@ -217,7 +222,7 @@ void ArchiveReaderTest::readsInBlocksOfAnySize_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<qint64>("blockSize");
     for (const char *name : {"infozip.zip", "p7zip.7z", "gnutar.tar.xz", "p7zip-bzip2.zip",
-                             "test_read_format_rar5_solid.rar", "test_read_format_rar.rar"}) {
+                             "test_read_format_rar.rar"}) {
         for (const qint64 size : {qint64(1), qint64(7), qint64(1) << 20})
             QTest::addRow("%s, blocks of %lld", name, size) << QString::fromLatin1(name) << size;
     }
@@ -271,8 +276,6 @@ void ArchiveReaderTest::entriesAsStored_data()
                             "d 0 campaign/empty folder/",
                             "d 0 campaign/maps/",
                             "- 70000 campaign/maps/c1m1.bsp"};
-    QTest::newRow("a hard link (rar 5)") << "test_read_format_rar5_hardlink.rar"
-                                         << QStringList {"- 5 file.txt", "h 0 hardlink.txt"};
 }
 
 // Each entry's path, kind and size as its archive stores them, unchecked:
@@ -300,7 +303,6 @@ void ArchiveReaderTest::namesDecoded_data()
     QTest::newRow("rar, Unicode") << "test_read_format_rar_unicode.rar"
                                   << QStringLiteral(
                                              "表だよ/漢字長いファイル名long-filename-in-漢字.txt");
-    QTest::newRow("rar 5") << "test_read_format_rar5_owner.rar" << QStringLiteral("root.txt");
 }
 
 // Names beyond ASCII decoded as their archive says they are encoded,

@@ -359,6 +359,8 @@ void InstallingTest::refusedArchives_data()
                             << "its data grows more than 1000 times as it is unpacked";
     QTest::newRow("hostile names, nothing else") << "hostile.zip"
                                                  << "(nothing to install)";
+    QTest::newRow("RAR 5") << "test_read_format_rar5_stored.rar"
+                           << "test_read_format_rar5_stored.rar is a RAR 5 archive";
 }
 
 // Nothing is written, and the reason is libarchive's or the bound's.
