@@ -79,7 +79,7 @@ has_icon() {
         }
         END { exit !found }'
 }
-# Slowest seen: 0 s.
+# Slowest seen: 16 ms.
 poll "wine real window icon" 30 has_icon || fail "the window has no icon of the program's 32 x 32"
 
 # click STEP: clicks the point of STEP and waits until the window changes.
