@@ -6,6 +6,7 @@
 // read hands out more than asked, and that what was consumed of the file
 // only grows and never passes its end.
 #include "fuzzcheck.h"
+#include "fuzzfiles.h"
 #include "io/archivereader.h"
 
 #include <QDir>
@@ -18,22 +19,6 @@ namespace {
 // bomb's input to end within the run's time-out.
 constexpr qint64 dataBudget = 1024 * 1024;
 constexpr int entryBudget = 4096;
-
-void write(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        std::abort();
-}
-
-const QTemporaryDir &folder()
-{
-    static const QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
-                                           ? QStringLiteral("/dev/shm/fuzz_archive-XXXXXX")
-                                           : QDir::tempPath()
-                                                   + QStringLiteral("/fuzz_archive-XXXXXX"));
-    return dir;
-}
 
 void checkFailed(ArchiveReader &reader)
 {
@@ -109,8 +94,9 @@ extern "C" const char *__asan_default_options()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
-    const QString path = folder().filePath(QStringLiteral("input"));
-    write(path, input);
+    const QString path
+            = fuzzFolder(QStringLiteral("fuzz_archive")).filePath(QStringLiteral("input"));
+    writeFuzzFile(path, input);
     ArchiveReader reader;
     if (!reader.open(path)) {
         checkFailed(reader);

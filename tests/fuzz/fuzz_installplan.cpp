@@ -6,6 +6,7 @@
 // by a name that may be written, in the add-ons folder or a content folder,
 // and that each entry is planned or left out once at most.
 #include "fuzzcheck.h"
+#include "fuzzfiles.h"
 #include "game/archiveoffer.h"
 #include "game/offer.h"
 
@@ -17,15 +18,6 @@
 #include <algorithm>
 
 namespace {
-
-const QTemporaryDir &folder()
-{
-    static const QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
-                                           ? QStringLiteral("/dev/shm/fuzz_installplan-XXXXXX")
-                                           : QDir::tempPath()
-                                                   + QStringLiteral("/fuzz_installplan-XXXXXX"));
-    return dir;
-}
 
 bool inContentFolder(const QString &target)
 {
@@ -41,12 +33,10 @@ bool inContentFolder(const QString &target)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString path = folder().filePath(QStringLiteral("offered.zip"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || file.write(reinterpret_cast<const char *>(data), qint64(size)) != qint64(size))
-        std::abort();
-    file.close();
+    const QString path = fuzzFolder(QStringLiteral("fuzz_installplan"))
+                                 .filePath(QStringLiteral("offered.zip"));
+    writeFuzzFile(path,
+                  QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)));
 
     ArchiveOffer offer(path);
     if (!offer.error().isEmpty())

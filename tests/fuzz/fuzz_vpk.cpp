@@ -10,6 +10,7 @@
 // bytes at its offset.
 #include "formats/vpk.h"
 #include "fuzzcheck.h"
+#include "fuzzfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,29 +37,16 @@ bool safe(const QString &path)
     return true;
 }
 
-void write(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        std::abort();
-}
-
-const QTemporaryDir &folder()
-{
-    static const QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
-                                           ? QStringLiteral("/dev/shm/fuzz_vpk-XXXXXX")
-                                           : QDir::tempPath() + QStringLiteral("/fuzz_vpk-XXXXXX"));
-    return dir;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
-    const QString pack = folder().filePath(QStringLiteral("pak_dir.vpk"));
-    write(pack, input);
-    write(folder().filePath(QStringLiteral("pak_000.vpk")), input);
+    const QString pack
+            = fuzzFolder(QStringLiteral("fuzz_vpk")).filePath(QStringLiteral("pak_dir.vpk"));
+    writeFuzzFile(pack, input);
+    writeFuzzFile(fuzzFolder(QStringLiteral("fuzz_vpk")).filePath(QStringLiteral("pak_000.vpk")),
+                  input);
 
     const VpkReadResult reading = readVpkDirectory(pack);
     // Through a window smaller than the tree, each string and entry may
