@@ -19,6 +19,11 @@
 //             add-on and paint the window; report "poster NS WIDTH", the
 //             time from the click to the painted poster and its shown width,
 //             then quit
+//   install   once shown, install the files given after the mode as main
+//             does for "Open with", the question answered with its install
+//             button; report "install NS ADDONS", the time from the call to
+//             the installed catalogue and the add-ons then in the game, then
+//             quit
 #include "benchapp.h"
 #include "expectedarguments.h"
 #include "programicon.h"
@@ -27,6 +32,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -135,9 +141,40 @@ static void clickPoster(QWidget *window)
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }
 
+static QStringList offered;
+
+static void install(Widget *window)
+{
+    // The question is a modal box of its own event loop: answered from there.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&answer] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        for (QAbstractButton *button : box->buttons()) {
+            if (box->buttonRole(button) == QMessageBox::AcceptRole) {
+                answer.stop();
+                button->click();
+                return;
+            }
+        }
+        std::fprintf(stderr, "bench: the install asked no question: %s\n", qPrintable(box->text()));
+        std::exit(2);
+    });
+    answer.start(0);
+    const long long start = monotonicNanoseconds();
+    window->installOffered(offered);
+    const long long end = monotonicNanoseconds();
+    reportLine("install", end - start,
+               QDir(QStringLiteral("left4dead/addons")).entryList(QDir::Files).size());
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
+
 static void onShown(QWidget *window)
 {
-    if (std::strcmp(mode, "poster") == 0) {
+    if (std::strcmp(mode, "install") == 0) {
+        QTimer::singleShot(0, window, [window] { install(static_cast<Widget *>(window)); });
+    } else if (std::strcmp(mode, "poster") == 0) {
         QTimer::singleShot(0, window, [window] { clickPoster(window); });
     } else if (std::strncmp(mode, "keys", 4) == 0) {
         QTimer::singleShot(0, window, [window] { holdDown(window); });
@@ -157,6 +194,7 @@ int main(int argc, char *argv[])
     if (argc > 1)
         mode = argv[1];
     BenchApplication application(argc, argv);
+    offered = QCoreApplication::arguments().mid(2);
     setProgramIconOncePainted();
     Widget window;
     application.watch(&window, onShown);

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QList>
 #include <QMap>
+#include <QProcess>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QThread>
@@ -47,7 +48,8 @@ struct Run
     long maxRssKiB = 0;
 };
 
-// Spawns `program` in `folder`, waits for its end and reads its one report line.
+// Spawns `program` in `folder`, waits for its end and reads its one report
+// line; a program of others (`expectedWord` null) reports nothing.
 Run spawn(const QString &program, const QStringList &arguments, const QString &folder,
           const char *expectedWord)
 {
@@ -93,12 +95,14 @@ Run spawn(const QString &program, const QStringList &arguments, const QString &f
         fail(QStringLiteral("%1 %2 ended with status %3")
                      .arg(program, arguments.join(u' '))
                      .arg(status));
+    run.maxRssKiB = usage.ru_maxrss;
+    if (!expectedWord)
+        return run;
     const QList<QByteArray> words = text.trimmed().split(' ');
     if (words.value(0) != expectedWord)
         fail(QStringLiteral("%1 reported '%2'").arg(program, QString::fromLocal8Bit(text)));
     for (qsizetype i = 1; i < words.size(); ++i)
         run.values.append(words[i].toLongLong());
-    run.maxRssKiB = usage.ru_maxrss;
     return run;
 }
 
@@ -154,6 +158,15 @@ void warm(const QString &folder)
         if (file.open(QIODevice::ReadOnly))
             file.readAll();
     }
+}
+
+// The same for one large file, read block by block.
+void warmFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("cannot read %1").arg(path));
+    while (!file.read(1 << 20).isEmpty()) { }
 }
 
 void warm(const QList<SourceRead> &reads)
@@ -367,6 +380,10 @@ enum Kind {
     RealGame,
     ReadSources,
     PosterClick,
+    // A downloaded campaign installed from its 1 GiB zip, and the same zip
+    // extracted by bsdtar into the same disk.
+    InstallZip,
+    ExtractZip,
     // The same starts of another build's Quorvane, when one is compared.
     OtherEmpty,
     OtherSmall,
@@ -382,6 +399,7 @@ enum Figure {
     KeyRepeat,
     SourcesLoad,
     Poster,
+    Install,
     OtherLoadSmall,
     OtherLoadLarge,
     FigureCount
@@ -395,6 +413,7 @@ struct Setup
     QString launcherFilesAlone, realGame, sourceReads;
     QList<SourceRead> reads;
     QString poster;
+    QString install, archive, extracted;
 };
 
 // An add-on whose campaign "Bench Poster" has a 4096 x 4096 DXT5 poster with
@@ -433,6 +452,72 @@ void writePosterAddon(const QString &game)
                      {QStringLiteral("materials/vgui/bench/poster.vtf"), vtfFileBytes(texture)}}));
 }
 
+// Writes an add-on of about `size` bytes: a campaign "Bench Install N" and a
+// map of filler, pseudo-random bytes or, when `text`, words that deflate
+// shrinks about threefold.
+void writeInstallAddon(const QString &path, int n, qint64 size, bool text)
+{
+    static const char *const words[] = {"survivor ", "horde ",  "saferoom ", "tank ",
+                                        "witch ",    "rescue ", "chapter ",  "finale "};
+    QByteArray filler(size, Qt::Uninitialized);
+    quint32 state = 2463534242u + quint32(n);
+    const auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    };
+    for (qsizetype at = 0; at < filler.size();) {
+        const quint32 value = next();
+        if (text) {
+            const char *word = words[value % 8];
+            for (; *word && at < filler.size(); ++word)
+                filler[at++] = *word;
+        } else {
+            for (int byte = 0; byte < 4 && at < filler.size(); ++byte)
+                filler[at++] = char(value >> (8 * byte));
+        }
+    }
+    const QByteArray number = QByteArray::number(n);
+    const QByteArray mission = "\"mission\" { \"Name\" \"BenchInstall" + number
+            + "\" \"Version\" \"1\" \"DisplayTitle\" \"Bench Install " + number
+            + "\" \"modes\" { \"coop\" { \"1\" { \"Map\" \"bi" + number + "_one\" } } } }\n";
+    // Laid out as Valve's tool lays out an add-on's folder: its first file,
+    // addoninfo.txt, puts the texts' data first, the mission file with them.
+    writeFile(path,
+              vpkPack({{QStringLiteral("addoninfo.txt"),
+                        "\"AddonInfo\" { addonTitle \"Bench Install " + number + "\" }\n"},
+                       {QStringLiteral("missions/benchinstall%1.txt").arg(n), mission},
+                       {QStringLiteral("maps/bi%1_one.bsp").arg(n), filler}}));
+}
+
+// The zip a player downloads, 1 GiB: a pack stored and a pack deflated, made
+// by Info-ZIP's zip.
+void writeInstallArchive(const QString &archive)
+{
+    std::fputs("bench: writing the 1 GiB zip to install\n", stderr);
+    const QString folder = QFileInfo(archive).absolutePath() + QStringLiteral("/install-packs");
+    QDir().mkpath(folder);
+    inChild([&folder] {
+        writeInstallAddon(folder + QStringLiteral("/bench_stored.vpk"), 1, qint64(512) << 20,
+                          false);
+        writeInstallAddon(folder + QStringLiteral("/bench_deflated.vpk"), 2, qint64(512) << 20,
+                          true);
+    });
+    for (const auto &[level, pack] :
+         {std::pair {"-0", "bench_stored.vpk"}, std::pair {"-6", "bench_deflated.vpk"}}) {
+        QProcess zip;
+        zip.setWorkingDirectory(folder);
+        zip.start(QStringLiteral("zip"),
+                  {QStringLiteral("-q"), QString::fromLatin1(level), archive,
+                   QString::fromLatin1(pack)});
+        if (!zip.waitForFinished(-1) || zip.exitStatus() != QProcess::NormalExit
+            || zip.exitCode() != 0)
+            fail(QStringLiteral("zip failed: %1").arg(QString::fromLocal8Bit(zip.readAll())));
+    }
+    QDir(folder).removeRecursively();
+}
+
 // Every sample of every kind, and each figure's ratios round by round.
 struct Measurements
 {
@@ -459,7 +544,12 @@ Setup makeSetup(const QString &work, const QString &binaries, const QString &oth
                  makeGameFolder(work + QStringLiteral("/real-game")),
                  work + QStringLiteral("/real-game-reads.txt"),
                  {},
-                 makeGameFolder(work + QStringLiteral("/poster"))};
+                 makeGameFolder(work + QStringLiteral("/poster")),
+                 makeGameFolder(work + QStringLiteral("/install")),
+                 work + QStringLiteral("/bench-install.zip"),
+                 work + QStringLiteral("/extracted")};
+    writeFile(setup.install + QStringLiteral("/left4dead/maps/empty.launcher"), {});
+    writeInstallArchive(setup.archive);
     writeCatalogue(setup.launcherFilesAlone + QStringLiteral("/left4dead/maps"), 200);
     // In a child, as its 21 MiB would count in every child's peak memory.
     inChild([&setup] { writePosterAddon(setup.poster); });
@@ -556,6 +646,28 @@ std::pair<Run, long long> runKind(const Setup &setup, int kind)
                         setup.large, "keys");
         return {run, run.values.value(0) / std::max(1LL, run.values.value(1))};
     }
+    case InstallZip:
+    case ExtractZip: {
+        // Each starts from a game without the add-ons, their old files'
+        // writing done, and the archive in the page cache.
+        QDir(setup.install + QStringLiteral("/left4dead/addons")).removeRecursively();
+        QDir(setup.extracted).removeRecursively();
+        QDir().mkpath(setup.extracted);
+        sync();
+        warmFile(setup.archive);
+        if (kind == ExtractZip) {
+            Run run = spawn(QStringLiteral("/usr/bin/bsdtar"),
+                            {QStringLiteral("-x"), QStringLiteral("-f"), setup.archive,
+                             QStringLiteral("-C"), setup.extracted},
+                            setup.extracted, nullptr);
+            return {run, run.endNs - run.startNs};
+        }
+        Run run = spawn(setup.quorvane, {QStringLiteral("install"), setup.archive}, setup.install,
+                        "install");
+        if (run.values.value(1) != 2)
+            fail(QStringLiteral("the install left %1 add-ons, not 2").arg(run.values.value(1)));
+        return {run, run.values.value(0)};
+    }
     case PosterClick: {
         Run run = spawn(setup.quorvane, {QStringLiteral("poster")}, setup.poster, "poster");
         if (run.values.value(1) != 375)
@@ -580,7 +692,8 @@ Measurements measure(const Setup &setup, int rounds)
                                 {Launch, ForkExec},
                                 {KeysPanel, KeysTree},
                                 {LauncherFilesAlone, RealGame, ReadSources},
-                                {PosterClick}};
+                                {PosterClick},
+                                {InstallZip, ExtractZip}};
     if (!setup.other.isEmpty()) {
         groups.append({Empty, Small, OtherEmpty, OtherSmall});
         groups.append({Empty, Large, OtherEmpty, OtherLarge});
@@ -592,9 +705,11 @@ Measurements measure(const Setup &setup, int rounds)
         std::fprintf(stderr, "\rround %d of %d", round, rounds);
         for (qsizetype g = 0; g < groups.size(); ++g) {
             const qsizetype figure = (g + round) % groups.size();
-            // Ten thousand row changes take seconds and vary little: P5 is
-            // measured in every fifth round and the last, not in round 0.
-            if (figure == KeyRepeat && (round == 0 || (round % 5 != 0 && round != rounds)))
+            // Ten thousand row changes take seconds and vary little, and so
+            // do installs of 1 GiB: P5 and P9 are measured in every fifth
+            // round and the last, not in round 0.
+            if ((figure == KeyRepeat || figure == Install)
+                && (round == 0 || (round % 5 != 0 && round != rounds)))
                 continue;
             const QList<int> &group = groups[figure];
             QMap<int, double> now;
@@ -635,6 +750,9 @@ Measurements measure(const Setup &setup, int rounds)
                 // Not a ratio: the click's time, in milliseconds.
                 ratio = now[PosterClick] / 1e6;
                 break;
+            case Install:
+                ratio = now[InstallZip] / now[ExtractZip];
+                break;
             case OtherLoadSmall:
                 ratio = (now[OtherSmall] - now[OtherEmpty]) / (now[Small] - now[Empty]);
                 break;
@@ -653,10 +771,10 @@ Measurements measure(const Setup &setup, int rounds)
 void report(const Measurements &m)
 {
     static const char *const kindNames[]
-            = {"start-empty", "start-inside", "start-1000", "start-10000",  "read-1000",
-               "read-10000",  "bare-form",    "launch",     "fork-exec",    "keys",
-               "keys-tree",   "start-200",    "start-game", "read-sources", "poster",
-               "other-empty", "other-1000",   "other-10000"};
+            = {"start-empty", "start-inside", "start-1000",  "start-10000",  "read-1000",
+               "read-10000",  "bare-form",    "launch",      "fork-exec",    "keys",
+               "keys-tree",   "start-200",    "start-game",  "read-sources", "poster",
+               "install",     "bsdtar-x",     "other-empty", "other-1000",   "other-10000"};
     for (int kind = 0; kind < KindCount; ++kind) {
         if (m.times.value(kind).isEmpty())
             continue;
@@ -735,9 +853,19 @@ void report(const Measurements &m)
                        "poster painted, fitted to 375 x 500"),
         milliseconds(t(PosterClick)), QStringLiteral("none (a time)"), poster,
         milliseconds((long long)(poster * 1e6)), 150.0, QStringLiteral("<= 150 ms"));
+    const double install = median(m.figures[Install]);
+    row(QStringLiteral("P9 installing a 1 GiB zip (two add-ons, one stored, one deflated) into the "
+                       "game"),
+        milliseconds(t(InstallZip)),
+        milliseconds(t(ExtractZip)) + QStringLiteral(" (bsdtar -x into the same disk)"), install,
+        ratio(install), 1.3, QStringLiteral("<= 1.30x"));
+    const long long installExtra = mem(InstallZip) - mem(Empty);
+    row(QStringLiteral("P10 peak memory of that install"), mebibytes(mem(InstallZip)),
+        mebibytes(mem(Empty)) + QStringLiteral(" (the idle window)"), double(installExtra) / 1024.0,
+        u'+' + mebibytes(installExtra), 32.0, QStringLiteral("<= +32 MiB"));
     std::printf("\nResults: medians over %d rounds of the ratio within a round; times and"
-                " memory: medians of each side; P5 over %lld of the rounds, each the mean of its"
-                " row changes. Start-up without a campaign peaks at %s.\n",
+                " memory: medians of each side; P5 and P9 over %lld of the rounds, P5 each the"
+                " mean of its row changes. Start-up without a campaign peaks at %s.\n",
                 m.rounds, (long long)m.figures[KeyRepeat].size(),
                 qPrintable(mebibytes(mem(Empty))));
 

@@ -7,12 +7,14 @@
 #include "missioncheck.h"
 
 #include "catalogue/mapsfolder.h"
+#include "game/archiveoffer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -61,6 +63,19 @@ Request parseArguments(const QStringList &arguments, const QList<QByteArray> &ra
                 {},
                 QStringLiteral("no launcher file or maps folder given"),
                 {}};
+    // A downloaded archive has no other reading than an install's.
+    if (request.kind == Request::Check) {
+        const auto archives
+                = std::count_if(request.paths.cbegin(), request.paths.cend(),
+                                [](const QString &path) { return isArchiveName(path); });
+        if (archives == request.paths.size())
+            request.kind = Request::Install;
+        else if (archives > 0)
+            return {Request::UsageError,
+                    {},
+                    QStringLiteral("archives are read as downloads, with --install"),
+                    {}};
+    }
     return request;
 }
 
@@ -92,6 +107,7 @@ QString checkHelpText()
             "       quorvane-check DIR\n"
             "       quorvane-check --game\n"
             "       quorvane-check --install FILE...\n"
+            "       quorvane-check ARCHIVE...\n"
             "\n"
             "Reads Quorvane launcher files exactly as the launcher does and tells, for\n"
             "each, whether the launcher accepts it: under which mode row it is listed\n"
@@ -134,6 +150,8 @@ QString checkHelpText()
             "other folders of the game's content with a .launcher file), where it\n"
             "would go in the game that Quorvane finds, and entry by entry what would\n"
             "be written where, what it would replace, and what is left out and why.\n"
+            "Archives (.zip, .7z, .rar, .tar and its compressed forms) are read so\n"
+            "without --install too.\n"
             "\n"
             "Options:\n"
             "  --game      show where the game is found, how it is started and what\n"

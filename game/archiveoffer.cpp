@@ -81,7 +81,7 @@ private:
 // archive inside is copied to a temporary file of the system's the first
 // time (7z and rar need to seek), and read from there on every later walk.
 // False, with `failure`, when a reader failed or `visit` gave false.
-bool ArchiveOffer::walk(const Visit &visit)
+bool ArchiveOffer::walk(ReadCheck check, const Visit &visit)
 {
     const auto encrypted = [this](const QString &name) {
         failure = QStringLiteral("%1 is encrypted: Quorvane does not unpack encrypted archives")
@@ -89,6 +89,7 @@ bool ArchiveOffer::walk(const Visit &visit)
         return false;
     };
     ArchiveReader outer;
+    outer.setChecksums(check == ReadCheck::Checked);
     if (!outer.open(path)) {
         failure = outer.errorString();
         return false;
@@ -106,6 +107,7 @@ bool ArchiveOffer::walk(const Visit &visit)
         if (!copy && !(copy = copied(outer)))
             return false;
         ArchiveReader reader;
+        reader.setChecksums(check == ReadCheck::Checked);
         if (!reader.open(copy->fileName())) {
             failure = entry.path + QStringLiteral(": ") + reader.errorString();
             return false;
@@ -180,46 +182,48 @@ ArchiveOffer::ArchiveOffer(const QString &path)
         return;
     }
     qint64 given = 0;
-    walk([&](const QString &name, const ArchiveEntry &entry, ArchiveReader &reader) {
-        OfferedEntry offeredEntry {name, offeredKind(entry.kind), qMax<qint64>(entry.size, 0)};
-        // A header that gives no size: the data counted, no further than an
-        // install may go.
-        if (entry.kind == ArchiveEntry::File && entry.size < 0) {
-            EntryDevice data(reader, given, failure);
-            qint64 size = 0;
-            for (QByteArray block;
-                 size <= installBytesLimit && !(block = data.read(64 << 10)).isEmpty();)
-                size += block.size();
-            if (!failure.isEmpty())
-                return false;
-            offeredEntry.size = size;
-        }
-        offered.append(offeredEntry);
-        // One more than the bound tells the plan that there are too many.
-        return offered.size() <= installEntriesLimit;
-    });
+    walk(ReadCheck::Checked,
+         [&](const QString &name, const ArchiveEntry &entry, ArchiveReader &reader) {
+             OfferedEntry offeredEntry {name, offeredKind(entry.kind), qMax<qint64>(entry.size, 0)};
+             // A header that gives no size: the data counted, no further than an
+             // install may go.
+             if (entry.kind == ArchiveEntry::File && entry.size < 0) {
+                 EntryDevice data(reader, given, failure);
+                 qint64 size = 0;
+                 for (QByteArray block;
+                      size <= installBytesLimit && !(block = data.read(64 << 10)).isEmpty();)
+                     size += block.size();
+                 if (!failure.isEmpty())
+                     return false;
+                 offeredEntry.size = size;
+             }
+             offered.append(offeredEntry);
+             // One more than the bound tells the plan that there are too many.
+             return offered.size() <= installEntriesLimit;
+         });
 }
 
-bool ArchiveOffer::read(const QList<qsizetype> &wanted,
+bool ArchiveOffer::read(const QList<qsizetype> &wanted, ReadCheck check,
                         const std::function<bool(qsizetype entry, QIODevice &data)> &each)
 {
     qsizetype index = -1;
     qsizetype next = 0; // in `wanted`
     qint64 given = 0;
     bool stopped = false;
-    const bool walked = walk([&](const QString &, const ArchiveEntry &, ArchiveReader &reader) {
-        ++index;
-        if (next >= wanted.size())
-            return false;
-        if (wanted.at(next) != index)
-            return true;
-        ++next;
-        EntryDevice data(reader, given, failure);
-        if (!each(index, data)) {
-            stopped = true;
-            return false;
-        }
-        return failure.isEmpty();
-    });
+    const bool walked
+            = walk(check, [&](const QString &, const ArchiveEntry &, ArchiveReader &reader) {
+                  ++index;
+                  if (next >= wanted.size())
+                      return false;
+                  if (wanted.at(next) != index)
+                      return true;
+                  ++next;
+                  EntryDevice data(reader, given, failure);
+                  if (!each(index, data)) {
+                      stopped = true;
+                      return false;
+                  }
+                  return failure.isEmpty();
+              });
     return failure.isEmpty() && (walked || stopped || next >= wanted.size());
 }

@@ -29,14 +29,14 @@ class ArchiveOffer : public OfferReader
 public:
     explicit ArchiveOffer(const QString &path);
     const QList<OfferedEntry> &entries() const override { return offered; }
-    bool read(const QList<qsizetype> &wanted,
+    bool read(const QList<qsizetype> &wanted, ReadCheck check,
               const std::function<bool(qsizetype entry, QIODevice &data)> &each) override;
     QString error() const override { return failure; }
 
 private:
     using Visit = std::function<bool(const QString &name, const ArchiveEntry &entry,
                                      ArchiveReader &reader)>;
-    bool walk(const Visit &visit);
+    bool walk(ReadCheck check, const Visit &visit);
     std::unique_ptr<QTemporaryFile> copied(ArchiveReader &outer);
 
     QString path;

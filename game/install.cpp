@@ -13,10 +13,87 @@
 #include <QStorageInfo>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace {
 
 constexpr qint64 blockSize = 256 << 10;
+
+// Writes a file's blocks in a thread of its own, so that the next block is
+// unpacked while the last is written: a file then costs the longer of the
+// two instead of their sum. At most a few blocks wait, so memory stays
+// bounded whichever side is slower.
+class BlockWriter
+{
+public:
+    explicit BlockWriter(QFile &file)
+        : file(file)
+        , thread([this] { run(); })
+    { }
+    ~BlockWriter() { finish(); }
+    BlockWriter(const BlockWriter &) = delete;
+    BlockWriter &operator=(const BlockWriter &) = delete;
+
+    // Queues `block`, waiting while the queue is full. False once a write
+    // has failed: the file's errorString() says why after finish().
+    bool write(QByteArray block)
+    {
+        std::unique_lock lock(mutex);
+        room.wait(lock, [this] { return blocks.size() < queued || failed; });
+        if (failed)
+            return false;
+        blocks.push_back(std::move(block));
+        ready.notify_one();
+        return true;
+    }
+    // Waits until every queued block is written; whether all were.
+    bool finish()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            done = true;
+        }
+        ready.notify_one();
+        if (thread.joinable())
+            thread.join();
+        return !failed;
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            ready.wait(lock, [this] { return !blocks.empty() || done; });
+            if (blocks.empty())
+                return;
+            const QByteArray block = std::move(blocks.front());
+            blocks.pop_front();
+            room.notify_one();
+            lock.unlock();
+            const bool written = file.write(block) == block.size();
+            lock.lock();
+            if (!written) {
+                failed = true;
+                room.notify_one();
+                return;
+            }
+        }
+    }
+
+    static constexpr size_t queued = 4;
+    QFile &file;
+    std::mutex mutex;
+    std::condition_variable ready; // a block queued, or the end
+    std::condition_variable room; // a block taken, or a failure
+    std::deque<QByteArray> blocks;
+    bool done = false;
+    bool failed = false;
+    std::thread thread; // last: it starts once the rest is made
+};
 
 // The path of `relative` below `base`: each folder that exists matched with
 // letter case ignored, the rest as written. `created` gets the folders that
@@ -177,12 +254,13 @@ PreparedInstall prepareInstall(const QString &gameFolder, const InstallPlan &pla
             targetOf.insert(target.entry, t);
         }
     }
-    if (!compared.isEmpty() && !offer.read(compared, [&](qsizetype entry, QIODevice &data) {
-            InstallTarget &target = prepared.targets[targetOf.value(entry)];
-            if (sameBytes(data, target.path))
-                target.state = TargetState::Same;
-            return true;
-        }))
+    if (!compared.isEmpty()
+        && !offer.read(compared, ReadCheck::Unchecked, [&](qsizetype entry, QIODevice &data) {
+               InstallTarget &target = prepared.targets[targetOf.value(entry)];
+               if (sameBytes(data, target.path))
+                   target.state = TargetState::Same;
+               return true;
+           }))
         prepared.error = offer.error();
     return prepared;
 }
@@ -237,6 +315,12 @@ InstallResult runInstall(const QList<InstallJob> &jobs, const InstallProgress &p
         }
         undo.wrote(temporary);
         temporaries.append({&target, temporary});
+        const auto writeFailed = [&] {
+            result.error = QStringLiteral("%1 could not be written: %2")
+                                   .arg(temporary, file.errorString());
+            return false;
+        };
+        BlockWriter writer(file);
         qint64 ofThis = 0;
         for (;;) {
             const QByteArray block = data.read(blockSize);
@@ -250,10 +334,9 @@ InstallResult runInstall(const QList<InstallJob> &jobs, const InstallProgress &p
                                        .arg(final.fileName());
                 return false;
             }
-            if (file.write(block) != block.size()) {
-                result.error = QStringLiteral("%1 could not be written: %2")
-                                       .arg(temporary, file.errorString());
-                return false;
+            if (!writer.write(block)) {
+                writer.finish();
+                return writeFailed();
             }
             written += block.size();
             if (progress && !progress(written, total)) {
@@ -270,12 +353,11 @@ InstallResult runInstall(const QList<InstallJob> &jobs, const InstallProgress &p
                                    .arg(target.size);
             return false;
         }
+        if (!writer.finish())
+            return writeFailed();
         file.close();
-        if (file.error() != QFileDevice::NoError) {
-            result.error = QStringLiteral("%1 could not be written: %2")
-                                   .arg(temporary, file.errorString());
-            return false;
-        }
+        if (file.error() != QFileDevice::NoError)
+            return writeFailed();
         return true;
     };
     for (const InstallJob &job : jobs) {
@@ -289,10 +371,11 @@ InstallResult runInstall(const QList<InstallJob> &jobs, const InstallProgress &p
         }
         const qsizetype before = temporaries.size();
         bool stopped = false; // by writeTemporary: its reason in `result`
-        const bool read = job.offer->read(wanted, [&](qsizetype entry, QIODevice &data) {
-            stopped = !writeTemporary(*targetOf.value(entry), data);
-            return !stopped;
-        });
+        const bool read = job.offer->read(
+                wanted, ReadCheck::Checked, [&](qsizetype entry, QIODevice &data) {
+                    stopped = !writeTemporary(*targetOf.value(entry), data);
+                    return !stopped;
+                });
         if (!read || stopped || temporaries.size() - before != wanted.size()) {
             // The offer's own reason first: the data ended because it failed.
             if (!job.offer->error().isEmpty() && !result.cancelled)

@@ -14,6 +14,12 @@
 // Carrying out an install plan (installplan.h) in the game folder, and
 // undoing it completely when it fails or is cancelled.
 
+// Whether data read from an offer must pass the archive's own checks (a
+// zip's CRC-32 of each entry): what is installed must. What is read only
+// to plan or to compare may skip them, as an install reads it again,
+// checked, and a zip's CRCs cost a fifth of reading it.
+enum class ReadCheck { Checked, Unchecked };
+
 // An offer's data: a dropped folder's files, an archive's entries, a pack.
 class OfferReader
 {
@@ -26,7 +32,7 @@ public:
     // Calls `each` for every entry of `wanted` (ascending), in the offer's
     // order, with a device that reads its data; stops when `each` gives
     // false. False, with error(), when the offer could not be read.
-    virtual bool read(const QList<qsizetype> &wanted,
+    virtual bool read(const QList<qsizetype> &wanted, ReadCheck check,
                       const std::function<bool(qsizetype entry, QIODevice &data)> &each)
             = 0;
     virtual QString error() const = 0;

@@ -109,7 +109,7 @@ void LocalOffer::add(const QString &path, const QString &name)
     files.append(path);
 }
 
-bool LocalOffer::read(const QList<qsizetype> &wanted,
+bool LocalOffer::read(const QList<qsizetype> &wanted, ReadCheck,
                       const std::function<bool(qsizetype entry, QIODevice &data)> &each)
 {
     for (const qsizetype entry : wanted) {
@@ -191,7 +191,7 @@ QHash<qsizetype, EntryContents> readOfferContents(OfferReader &offer,
     }
     if (streamed.isEmpty())
         return contents;
-    const bool read = offer.read(streamed, [&](qsizetype i, QIODevice &data) {
+    const bool read = offer.read(streamed, ReadCheck::Unchecked, [&](qsizetype i, QIODevice &data) {
         if (isPack(i)) {
             contents[i].addonTitle = streamedAddonTitle(data, entries.at(i).path.section(u'/', -1));
         } else {

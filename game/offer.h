@@ -25,7 +25,7 @@ public:
     explicit LocalOffer(const QStringList &paths);
     const QList<OfferedEntry> &entries() const override { return offered; }
     QString localPath(qsizetype entry) const override { return files.at(entry); }
-    bool read(const QList<qsizetype> &wanted,
+    bool read(const QList<qsizetype> &wanted, ReadCheck check,
               const std::function<bool(qsizetype entry, QIODevice &data)> &each) override;
     QString error() const override { return failure; }
 

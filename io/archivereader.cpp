@@ -160,6 +160,8 @@ bool ArchiveReader::start()
     archive_read_support_filter_xz(handle);
     archive_read_support_filter_lzma(handle);
     archive_read_set_callback_data(handle, this);
+    if (!checksums)
+        archive_read_set_format_option(handle, "zip", "ignorecrc32", "1");
     const Utf8Locale names;
     if (archive_read_open1(handle) != ARCHIVE_OK)
         return failFromArchive();

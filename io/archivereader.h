@@ -74,6 +74,11 @@ public:
     ArchiveReader(const ArchiveReader &) = delete;
     ArchiveReader &operator=(const ArchiveReader &) = delete;
 
+    // Whether the archives opened afterwards check their data against the
+    // checksums they hold (a zip's CRC-32 of each entry; other formats check
+    // always); on by default. Off where the data is only looked at.
+    void setChecksums(bool on) { checksums = on; }
+
     // Opens the archive at `path` when it is a regular file (links
     // followed), never blocking in the open (openRegularFile); closes what
     // was open. Whether it was opened and its format known.
@@ -116,6 +121,7 @@ private:
     QByteArray block; // what was last handed to libarchive
     ArchiveEntry current;
     bool inEntry = false;
+    bool checksums = true;
     QString error;
 };
 

@@ -516,6 +516,9 @@ void CheckTest::arguments_data()
     QTest::newRow("--game with a file")
             << QStringList({"--game", "a.launcher"}) << 2 << QString()
             << "quorvane-check: --game takes no file or folder\n" + tryHelp;
+    QTest::newRow("an archive among launcher files")
+            << QStringList({"campaign.zip", "a.launcher"}) << 2 << QString()
+            << "quorvane-check: archives are read as downloads, with --install\n" + tryHelp;
     QTest::newRow("a file after the end of options")
             << QStringList({"--", "-h"}) << 1
             << QStringLiteral(
@@ -631,6 +634,23 @@ void CheckTest::installPlan()
     QCOMPARE(nothing.out.split(u'\n').mid(1),
              QStringList({"  \"readme.txt\": left out: not game content",
                           "nothing would be installed", ""}));
+}
+
+// An archive has no reading but a download's: without --install it is
+// read as with it.
+void CheckTest::archiveAloneIsReadAsADownload()
+{
+    GameFolder game;
+    const QString archive
+            = QDir(QStringLiteral(QUORVANE_ARCHIVE_SAMPLES)).filePath(QStringLiteral("addon.zip"));
+    const WorkingFolder here(game.path());
+    const CommandRun alone = runCommand({archive});
+    const CommandRun install = runCommand({QStringLiteral("--install"), archive});
+    QCOMPARE(alone.err, QString());
+    QCOMPARE(alone.status, 0);
+    QVERIFY2(alone.out.contains(u"campaign \"Frostline Depot\": into left4dead/addons"),
+             qPrintable(alone.out));
+    QCOMPARE(alone.out, install.out);
 }
 
 QUORVANE_CORE_TEST_MAIN(CheckTest)

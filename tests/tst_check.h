@@ -61,6 +61,7 @@ private slots:
     void packsMissionsAndGameFolders();
     void picturesOfAPack();
     void installPlan();
+    void archiveAloneIsReadAsADownload();
 };
 
 #endif

@@ -341,26 +341,30 @@ void InstallingTest::refusedArchives_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("error"); // the start of the reason, where it is ours
+    QTest::addColumn<bool>("planned"); // refused by the install, not by its plan
     QTest::newRow("an encrypted zip") << "infozip-encrypted.zip"
-                                      << "campaign/readme.txt is encrypted";
+                                      << "campaign/readme.txt is encrypted" << false;
     QTest::newRow("an encrypted 7z") << "p7zip-encrypted.7z"
-                                     << "campaign/readme.txt is encrypted";
+                                     << "campaign/readme.txt is encrypted" << false;
     QTest::newRow("a 7z with encrypted headers") << "p7zip-encrypted-header.7z"
-                                                 << "";
+                                                 << "" << false;
     QTest::newRow("a cut zip") << "truncated.zip"
-                               << "";
+                               << "" << false;
     QTest::newRow("a cut 7z") << "truncated.7z"
-                              << "";
+                              << "" << false;
     QTest::newRow("a cut tar.gz") << "truncated.tar.gz"
-                                  << "";
+                                  << "" << false;
+    // Planned from data read without its CRC, installed with it.
+    QTest::newRow("a zip whose pack fails its CRC") << "bad-crc.zip"
+                                                    << "ZIP bad CRC" << true;
     QTest::newRow("a cut zip inside a zip") << "nested.zip"
-                                            << "truncated.zip: ";
+                                            << "truncated.zip: " << false;
     QTest::newRow("a bomb") << "bomb.zip"
-                            << "its data grows more than 1000 times as it is unpacked";
+                            << "its data grows more than 1000 times as it is unpacked" << true;
     QTest::newRow("hostile names, nothing else") << "hostile.zip"
-                                                 << "(nothing to install)";
+                                                 << "(nothing to install)" << false;
     QTest::newRow("RAR 5") << "test_read_format_rar5_stored.rar"
-                           << "test_read_format_rar5_stored.rar is a RAR 5 archive";
+                           << "test_read_format_rar5_stored.rar is a RAR 5 archive" << false;
 }
 
 // Nothing is written, and the reason is libarchive's or the bound's.
@@ -368,11 +372,13 @@ void InstallingTest::refusedArchives()
 {
     QFETCH(QString, name);
     QFETCH(QString, error);
+    QFETCH(bool, planned);
     GameFolder game;
     const QMap<QString, QByteArray> before = tree(game.path());
     std::vector<PlannedOffer> offers = planOffers({sample(name)}, game.path());
     QCOMPARE(offers.size(), size_t(1));
     const PreparedInstall &prepared = offers.front().prepared;
+    QCOMPARE(prepared.error.isEmpty() && prepared.writesAnything(), planned);
     QString reason = prepared.error;
     if (reason.isEmpty() && !prepared.writesAnything())
         reason = QStringLiteral("(nothing to install)");

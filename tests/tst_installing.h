@@ -28,7 +28,7 @@ public:
         offered.append({path, OfferedKind::File, bytes.size()});
         data.append(bytes);
     }
-    bool read(const QList<qsizetype> &wanted,
+    bool read(const QList<qsizetype> &wanted, ReadCheck,
               const std::function<bool(qsizetype entry, QIODevice &data)> &each) override
     {
         for (const qsizetype entry : wanted) {

@@ -225,6 +225,19 @@ data[central + 24:central + 28] = (100).to_bytes(4, "little")
 with open(out("understated.zip"), "wb") as file:
     file.write(data)
 
+# The add-on's zip with the CRC-32 of its pack wrong in both headers: read
+# for the plan it passes, installed it must fail.
+with open(out("addon.zip"), "rb") as file:
+    data = bytearray(file.read())
+# Each header's signature, where its CRC and its name start.
+for header, crc, name in ((b"PK\x03\x04", 14, 30), (b"PK\x01\x02", 16, 46)):
+    start = data.index(header)
+    while not data.startswith(b"frost.vpk", start + name):
+        start = data.index(header, start + 4)
+    data[start + crc] ^= 0xFF
+with open(out("bad-crc.zip"), "wb") as file:
+    file.write(data)
+
 # Archives cut short, something that is no archive, nothing at all.
 for name, source in [("truncated.zip", "infozip.zip"), ("truncated.tar.gz", "gnutar.tar.gz"),
                      ("truncated.7z", "p7zip.7z")]:

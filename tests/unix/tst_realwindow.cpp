@@ -8,7 +8,9 @@
 // GAME-FOLDER it starts Quorvane there, selects a map and saves the window.
 
 #include "expectedarguments.h"
+#include "missionsupport.h"
 #include "testsupport.h"
+#include "vpkpack.h"
 #include "widget.h"
 
 #include <QApplication>
@@ -154,7 +156,8 @@ class RealWindow
 public:
     explicit RealWindow(const QString &folder,
                         const QProcessEnvironment &environment
-                        = QProcessEnvironment::systemEnvironment());
+                        = QProcessEnvironment::systemEnvironment(),
+                        const QStringList &arguments = {});
     ~RealWindow();
 
     // The program's main window once it is shown; empty when it is not.
@@ -180,10 +183,12 @@ private:
     QByteArray seen;
 };
 
-RealWindow::RealWindow(const QString &folder, const QProcessEnvironment &environment)
+RealWindow::RealWindow(const QString &folder, const QProcessEnvironment &environment,
+                       const QStringList &arguments)
     : folder(folder)
 {
     program.setProgram(QStringLiteral(QUORVANE_EXECUTABLE));
+    program.setArguments(arguments);
     program.setWorkingDirectory(folder);
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::MergedChannels);
@@ -277,6 +282,7 @@ private slots:
     void keyboardAlone();
     void launchAChapterOfTheDemosAddon();
     void noGameShowsOnlyTheError();
+    void openWithInstalls();
 };
 
 void RealWindowTest::launchFromTheWindow_data()
@@ -479,6 +485,47 @@ void RealWindowTest::noGameShowsOnlyTheError()
     QCOMPARE(real.program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(real.program.exitCode(), 0);
     QCOMPARE(shownWindow(QStringLiteral("Error")), QString());
+}
+
+// What a file manager's "Open with" does: the program started with the
+// downloaded files, here a pack and a readme in a folder whose name is not
+// ASCII; Return on the question installs the pack.
+void RealWindowTest::openWithInstalls()
+{
+    GameFolder game;
+    writeCampaigns(game);
+    QTemporaryDir downloads;
+    const QByteArray pack
+            = vpkPack(addonFiles(QStringLiteral("frost.txt"),
+                                 missionText("Frost", "coop=fr_one,fr_two", "Frostline Depot")));
+    const QString folder = downloads.filePath(QStringLiteral("Téléchargements/Frost Line"));
+    writeFile(folder + QStringLiteral("/frost line.vpk"), pack);
+    writeFile(folder + QStringLiteral("/readme.txt"), "Have fun\n");
+    QTemporaryDir home;
+    RealWindow real(
+            game.path(), environmentWithHome(home.path()),
+            {folder + QStringLiteral("/frost line.vpk"), folder + QStringLiteral("/readme.txt")});
+    const QString question = waitForWindow(QStringLiteral("Install"));
+    QVERIFY2(!question.isEmpty(), real.output().constData());
+    const auto focused = [] {
+        return xTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")})
+                .value_or(QByteArray())
+                .trimmed();
+    };
+    QVERIFY(waitUntil(reactionBound, [&] { return focused() == question.toLatin1(); }));
+    QVERIFY(xTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")}));
+
+    const QString installed = game.path() + QStringLiteral("/left4dead/addons/frost line.vpk");
+    QVERIFY2(waitUntil(reactionBound,
+                       [&] { return shownWindow(QStringLiteral("Install")).isEmpty(); }),
+             real.output().constData());
+    QFile file(installed);
+    QVERIFY2(file.open(QIODevice::ReadOnly), real.output().constData());
+    QCOMPARE(file.readAll(), pack);
+    QCOMPARE(QDir(game.path() + QStringLiteral("/left4dead/addons")).entryList(QDir::Files),
+             QStringList(QStringLiteral("frost line.vpk")));
+    QVERIFY(!real.waitUntilShown().isEmpty());
+    QCOMPARE(real.program.state(), QProcess::Running);
 }
 
 // --screenshot FILE GAME-FOLDER [ROW]: the program started in the game folder

@@ -5,7 +5,8 @@
 # the X display of on-xvfb.sh: its window found by its title and measured, a
 # screenshot saved to SCREENSHOT and checked not blank, then a row, two options
 # and Launch clicked with xdotool, and the stand-in game's record checked; then
-# the same choices made with keys alone. The
+# the same choices made with keys alone; then the program started with a
+# downloaded pack's path, as "Open with" starts it, and its question answered. The
 # REFERENCE program (Windows) prepares the game folder and says where to click;
 # the X tools run here, on the Linux side. Each Windows program's status is
 # its exit code through EXITCODE (windows-status.sh). Every wait is bounded; each bound
@@ -138,4 +139,28 @@ poll "wine real window game record" 10 test -f "$game/left4dead-arguments.txt" \
     || fail "the game did not start from the keys"
 timed "wine reference verify" 60 "$here/windows-status.sh" "$wine" "$exitcode" "$reference" verify-keys "$game" \
     || fail "the game's record differs after the keys"
-echo "realwindow.sh: window 669x631 shown, screenshot $screenshot, launches by mouse and by keys recorded as expected"
+
+# What a file manager's "Open with" does: the program started with a
+# downloaded pack's Windows path, in a folder whose name is not ASCII;
+# Return on the question installs it.
+install=$game/install
+mkdir "$install"
+timed "wine reference prepare" 120 "$here/windows-status.sh" "$wine" "$exitcode" "$reference" prepare-install "$install" \
+    || fail "the reference did not prepare the install"
+pack="Z:$(printf '%s' "$install/downloads/Téléchargements/Frost Line/frost line.vpk" | tr / '\\')"
+(cd "$install" && windows "$program" "$pack") >"$game/program.log" 2>&1 &
+started=$!
+found_question() {
+    question=$(xdotool search --onlyvisible --name '^Install$' 2>/dev/null | head -n 1)
+    [ -n "$question" ]
+}
+poll "wine real window shown" 60 found_question || fail "no question titled Install"
+xdotool windowfocus --sync "$question"
+xdotool key Return
+question_gone() { ! found_question; }
+poll "wine real window click seen" 10 question_gone || fail "the question stayed after Return"
+timed "wine reference verify" 60 "$here/windows-status.sh" "$wine" "$exitcode" "$reference" verify-install "$install" \
+    || fail "the pack was not installed"
+found_window || fail "no window titled Quorvane after the install"
+ended && fail "Quorvane ended after the install"
+echo "realwindow.sh: window 669x631 shown, screenshot $screenshot, launches by mouse and by keys recorded as expected, a pack opened with Quorvane installed"

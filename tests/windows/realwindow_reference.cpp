@@ -10,9 +10,17 @@
 //   verify-keys FOLDER
 //                   the same for the launch that realwindow.sh makes with keys:
 //                   Tide Lines' second map, Advanced, Zoey
+//   prepare-install FOLDER
+//                   writes a game folder into FOLDER and a downloaded add-on,
+//                   FOLDER/downloads/Téléchargements/Frost Line/frost line.vpk
+//   verify-install FOLDER
+//                   whether that add-on, and nothing else, is in the game's
+//                   add-ons folder with the same bytes
 
 #include "expectedarguments.h"
+#include "missionsupport.h"
 #include "testsupport.h"
+#include "vpkpack.h"
 #include "widget.h"
 
 #include <QAbstractButton>
@@ -117,6 +125,39 @@ static int verify(const QString &folder, const QByteArray &map)
     return matches ? 0 : 1;
 }
 
+static const QString downloadedPack
+        = QStringLiteral("downloads/Téléchargements/Frost Line/frost line.vpk");
+
+static QByteArray frostPack()
+{
+    return vpkPack(addonFiles(QStringLiteral("frost.txt"),
+                              missionText("Frost", "coop=fr_one,fr_two", "Frostline Depot")));
+}
+
+static int prepareInstall(const QString &folder)
+{
+    if (!QFile::copy(stubGamePath(), folder + QStringLiteral("/left4dead.exe")))
+        qFatal("cannot copy the stand-in game");
+    writeFile(folder + QStringLiteral("/left4dead/maps/tide.launcher"),
+              "Tide Lines\ncooperative\nShore Crew\n\n\nTide 1: Shore\ntl_shore\n");
+    writeFile(folder + u'/' + downloadedPack, frostPack());
+    return 0;
+}
+
+static int verifyInstall(const QString &folder)
+{
+    const QDir addons(folder + QStringLiteral("/left4dead/addons"));
+    const QStringList files = addons.entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    QFile file(addons.filePath(QStringLiteral("frost line.vpk")));
+    if (files != QStringList(QStringLiteral("frost line.vpk")) || !file.open(QIODevice::ReadOnly)
+        || file.readAll() != frostPack()) {
+        std::printf("the add-ons folder holds %s, not the pack alone\n",
+                    qPrintable(files.join(QStringLiteral(", "))));
+        return 1;
+    }
+    return 0;
+}
+
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
@@ -127,6 +168,12 @@ int main(int argc, char *argv[])
         return verify(arguments.at(2), mapName);
     if (arguments.size() == 3 && arguments.at(1) == u"verify-keys")
         return verify(arguments.at(2), secondMapName);
-    std::fputs("usage: realwindow_reference prepare|verify|verify-keys FOLDER\n", stderr);
+    if (arguments.size() == 3 && arguments.at(1) == u"prepare-install")
+        return prepareInstall(arguments.at(2));
+    if (arguments.size() == 3 && arguments.at(1) == u"verify-install")
+        return verifyInstall(arguments.at(2));
+    std::fputs("usage: realwindow_reference "
+               "prepare|verify|verify-keys|prepare-install|verify-install FOLDER\n",
+               stderr);
     return 2;
 }
