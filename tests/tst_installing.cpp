@@ -45,7 +45,7 @@ void InstallingTest::addonFromADroppedFolder()
     QCOMPARE(installed.prepared.plan.campaigns.size(), 1);
     QCOMPARE(installed.prepared.plan.campaigns.first().title, QStringLiteral("Frostline Depot"));
     QCOMPARE(readAll(game.path() + QStringLiteral("/left4dead/addons/frost.vpk")), pack);
-    QCOMPARE(tree(game.path() + QStringLiteral("/left4dead")).keys(),
+    QCOMPARE(folderTree(game.path() + QStringLiteral("/left4dead")).keys(),
              QStringList({"addons/", "addons/frost.vpk", "maps/"}));
 }
 
@@ -64,7 +64,7 @@ void InstallingTest::looseContentFromADroppedFolder()
     const Installed installed = install(game.path(), offer);
     QVERIFY(installed.result.installed);
     QCOMPARE(installed.prepared.plan.campaigns.first().title, QStringLiteral("Harbor Run"));
-    QCOMPARE(tree(game.path() + QStringLiteral("/left4dead")),
+    QCOMPARE(folderTree(game.path() + QStringLiteral("/left4dead")),
              (QMap<QString, QByteArray> {
                      {"maps/", {}},
                      {"maps/harbor.launcher", "Harbor Run\nversus\n\n\n\nDocks\nhr_docks\n"},
@@ -120,7 +120,7 @@ void InstallingTest::looseContentInTheFoldersThere()
     const Installed installed = install(game.path(), offer);
     QCOMPARE(installed.result.error, QString());
     QVERIFY(installed.result.installed);
-    QCOMPARE(tree(game.path() + QStringLiteral("/left4dead")),
+    QCOMPARE(folderTree(game.path() + QStringLiteral("/left4dead")),
              (QMap<QString, QByteArray> {
                      {"maps/", {}},
                      {"maps/c1.bsp", "map one"},
@@ -152,7 +152,7 @@ void InstallingTest::sameBytesSkippedOtherBytesToTheTrash()
         states.append(target.state);
     QCOMPARE(states,
              QList<TargetState>({TargetState::Same, TargetState::Replaces, TargetState::New}));
-    QCOMPARE(tree(game.mapsPath()),
+    QCOMPARE(folderTree(game.mapsPath()),
              (QMap<QString, QByteArray> {
                      {"Other.BSP", "new map!"}, {"fresh.bsp", "fresh"}, {"same.bsp", "kept map"}}));
     QCOMPARE(QDir(game.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
@@ -192,7 +192,7 @@ void InstallingTest::failuresLeaveTheFolderAsItWas()
     QFETCH(QString, how);
     GameFolder game;
     writeFile(game.mapsPath() + QStringLiteral("/c1.bsp"), "old map one");
-    const QMap<QString, QByteArray> before = tree(game.path());
+    const QMap<QString, QByteArray> before = folderTree(game.path());
     MemoryOffer offer;
     offer.add(QStringLiteral("maps/c1.bsp"), "new map one");
     offer.add(QStringLiteral("materials/new/x.vtf"), "x");
@@ -215,7 +215,7 @@ void InstallingTest::failuresLeaveTheFolderAsItWas()
                {"short", "x.vtf ended after 0 of its 1 bytes: nothing is installed."},
                {"cancel", ""}};
     QCOMPARE(installed.result.error, errors.value(how));
-    QCOMPARE(tree(game.path()), before);
+    QCOMPARE(folderTree(game.path()), before);
 }
 
 // A pack in parts is removed whole; another pack's parts stay.
@@ -301,8 +301,41 @@ void InstallingTest::archivesOfOtherTools()
     QCOMPARE(leftOut,
              QStringList({"campaign/empty.txt: not game content", "campaign/link: a link",
                           "campaign/readme.txt: not game content"}));
-    QCOMPARE(tree(game.path() + QStringLiteral("/left4dead")),
+    QCOMPARE(folderTree(game.path() + QStringLiteral("/left4dead")),
              (QMap<QString, QByteArray> {{"maps/", {}}, {"maps/c1m1.bsp", mapData}}));
+}
+
+// A rar, libarchive's own test file (no free program writes rar): its
+// entries as bsdtar lists them, none of them game content, nothing written.
+void InstallingTest::rarReadAsAnyArchive()
+{
+    const QString name = QStringLiteral("test_read_format_rar.rar");
+    GameFolder game;
+    const QMap<QString, QByteArray> before = folderTree(game.path());
+    ArchiveOffer offer(sample(name));
+    QCOMPARE(offer.error(), QString());
+    QStringList listed;
+    for (const QJsonValue &entry :
+         QJsonDocument::fromJson(readAll(sample(name) + QStringLiteral(".bsdtar.json")))
+                 .object()
+                 .value(QStringLiteral("entries"))
+                 .toArray())
+        listed.append(entry.toObject().value(QStringLiteral("path")).toString());
+    QStringList read;
+    for (const OfferedEntry &entry : offer.entries())
+        read.append(entry.path);
+    QCOMPARE(read, listed);
+
+    const Installed installed = install(game.path(), offer);
+    QVERIFY(!installed.prepared.writesAnything());
+    QStringList leftOut;
+    for (const LeftOutEntry &left : installed.prepared.plan.leftOut)
+        leftOut.append(offer.entries().at(left.entry).path + QStringLiteral(": ")
+                       + leftOutText(left));
+    QCOMPARE(leftOut,
+             QStringList({"test.txt: not game content", "testlink: a link",
+                          "testdir/test.txt: not game content"}));
+    QCOMPARE(folderTree(game.path()), before);
 }
 
 void InstallingTest::addonsInArchives_data()
@@ -329,7 +362,7 @@ void InstallingTest::addonsInArchives()
     QCOMPARE(installed.prepared.plan.campaigns.size(), 1);
     QCOMPARE(installed.prepared.plan.campaigns.first().title, QStringLiteral("Frostline Depot"));
     QCOMPARE(offer.entries().at(installed.prepared.targets.first().entry).path, entry);
-    QCOMPARE(tree(game.path() + QStringLiteral("/left4dead")),
+    QCOMPARE(folderTree(game.path() + QStringLiteral("/left4dead")),
              (QMap<QString, QByteArray> {
                      {"addons/", {}},
                      {"addons/frost.vpk",
@@ -374,7 +407,7 @@ void InstallingTest::refusedArchives()
     QFETCH(QString, error);
     QFETCH(bool, planned);
     GameFolder game;
-    const QMap<QString, QByteArray> before = tree(game.path());
+    const QMap<QString, QByteArray> before = folderTree(game.path());
     std::vector<PlannedOffer> offers = planOffers({sample(name)}, game.path());
     QCOMPARE(offers.size(), size_t(1));
     const PreparedInstall &prepared = offers.front().prepared;
@@ -389,7 +422,7 @@ void InstallingTest::refusedArchives()
     }
     QVERIFY2(!reason.isEmpty(), "installed");
     QVERIFY2(reason.startsWith(error), qPrintable(reason));
-    QCOMPARE(tree(game.path()), before);
+    QCOMPARE(folderTree(game.path()), before);
 }
 
 QUORVANE_CORE_TEST_MAIN(InstallingTest)

@@ -6,9 +6,9 @@
 #include "game/offer.h"
 
 #include "coresupport.h"
+#include "missionsupport.h"
 
 #include <QBuffer>
-#include <QDirIterator>
 #include <QObject>
 
 // An offer held in memory; the entry `failAt` cannot be read, the data of
@@ -55,27 +55,6 @@ public:
     bool failed = false;
 };
 
-// Every file and folder below `folder` with its bytes ("path/" for a
-// folder), to compare a game folder before and after.
-inline QMap<QString, QByteArray> tree(const QString &folder)
-{
-    QMap<QString, QByteArray> entries;
-    for (QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                         QDirIterator::Subdirectories);
-         it.hasNext();) {
-        const QString path = it.next();
-        const QString relative = QDir(folder).relativeFilePath(path);
-        if (it.fileInfo().isDir()) {
-            entries.insert(relative + u'/', {});
-        } else {
-            QFile file(path);
-            file.open(QIODevice::ReadOnly);
-            entries.insert(relative, file.readAll());
-        }
-    }
-    return entries;
-}
-
 // Plans, prepares and runs the install of `offer` into `game`.
 struct Installed
 {
@@ -121,6 +100,7 @@ private slots:
     void packFilesAreItsParts();
     void archivesOfOtherTools_data();
     void archivesOfOtherTools();
+    void rarReadAsAnyArchive();
     void addonsInArchives_data();
     void addonsInArchives();
     void refusedArchives_data();

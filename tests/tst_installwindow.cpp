@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -99,6 +100,7 @@ private slots:
     void answersThatWriteNothing_data();
     void answersThatWriteNothing();
     void nothingToInstall();
+    void cancelWhileInstalling();
     void deleteMovesAnAddonToTheTrash_data();
     void deleteMovesAnAddonToTheTrash();
 
@@ -190,6 +192,40 @@ void InstallWindowTest::nothingToInstall()
     QCOMPARE(QDir(game->path() + QStringLiteral("/left4dead"))
                      .entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList("maps"));
+}
+
+// An install that takes long shows its progress; Cancel there undoes it all.
+// The sample's map is 60 MiB packed with bzip2, which unpacks it at about
+// 40 MiB a second here: seconds, where the dialog shows after half a second.
+void InstallWindowTest::cancelWhileInstalling()
+{
+    const WorkingFolder here(game->path());
+    Widget window;
+    QVERIFY(showExposed(&window));
+    const QMap<QString, QByteArray> before = folderTree(game->path());
+    BoxAnswerer answerer(BoxAnswerer::Accept);
+    QString label;
+    QStringList buttons;
+    QTimer cancel;
+    cancel.setInterval(0);
+    connect(&cancel, &QTimer::timeout, [&] {
+        auto *progress = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+        if (!progress || !progress->isVisible())
+            return;
+        label = progress->labelText();
+        for (QPushButton *button : progress->findChildren<QPushButton *>())
+            buttons.append(button->text());
+        cancel.stop();
+        progress->findChild<QPushButton *>()->click();
+    });
+    cancel.start();
+    window.installOffered(
+            {QDir(QStringLiteral(QUORVANE_ARCHIVE_SAMPLES)).filePath(QStringLiteral("slow.zip"))});
+    QCOMPARE(label, QStringLiteral("Installing..."));
+    QCOMPARE(buttons, QStringList(QStringLiteral("Cancel")));
+    // The question alone: a cancelled install says nothing more.
+    QCOMPARE(answerer.seen.size(), 1);
+    QCOMPARE(folderTree(game->path()), before);
 }
 
 void InstallWindowTest::deleteMovesAnAddonToTheTrash_data()

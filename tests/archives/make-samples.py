@@ -21,6 +21,7 @@ import hashlib
 import io
 import json
 import os
+import random
 import re
 import resource
 import select
@@ -237,6 +238,19 @@ for header, crc, name in ((b"PK\x03\x04", 14, 30), (b"PK\x01\x02", 16, 46)):
     data[start + crc] ^= 0xFF
 with open(out("bad-crc.zip"), "wb") as file:
     file.write(data)
+
+# An old campaign whose map takes seconds to unpack: 60 MiB of words, packed
+# with bzip2 (about 40 MiB a second to unpack), to cancel an install midway.
+words = [b"survivor ", b"horde ", b"saferoom ", b"tank ", b"witch ", b"rescue "]
+words += [bytes([ord("a") + i]) * 3 + b" " for i in range(20)]
+chooser = random.Random(7)
+block = b"".join(chooser.choice(words) for _ in range(400000))
+slow_map = bytearray()
+while len(slow_map) < 60 << 20:
+    slow_map += block[chooser.randrange(1000):]
+with zipfile.ZipFile(out("slow.zip"), "w", zipfile.ZIP_BZIP2, compresslevel=1) as archive:
+    archive.writestr("slow.launcher", "Slow Haul\ncooperative\n\n\n\nOne\nslow_one\n")
+    archive.writestr("maps/slow_one.bsp", bytes(slow_map[:60 << 20]))
 
 # Archives cut short, something that is no archive, nothing at all.
 for name, source in [("truncated.zip", "infozip.zip"), ("truncated.tar.gz", "gnutar.tar.gz"),

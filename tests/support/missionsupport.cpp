@@ -90,6 +90,17 @@ QMap<QString, QByteArray> folderFiles(const QString &folder)
     return files;
 }
 
+QMap<QString, QByteArray> folderTree(const QString &folder)
+{
+    QMap<QString, QByteArray> entries = folderFiles(folder);
+    const QDir top(QFileInfo(folder).absoluteFilePath());
+    QDirIterator it(top.path(), QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries.insert(top.relativeFilePath(it.next()) + u'/', {});
+    return entries;
+}
+
 QList<VpkPackFile> archivedFiles(const QMap<QString, QByteArray> &files)
 {
     QList<VpkPackFile> archived;

@@ -35,6 +35,10 @@ QString writeAddon(const QString &gameFolder, const QString &packName,
 // Every file below `folder` by its path there, '/' separated.
 QMap<QString, QByteArray> folderFiles(const QString &folder);
 
+// The same with every folder too, as "path/" with no bytes: to compare a game
+// folder before and after, a folder left behind included.
+QMap<QString, QByteArray> folderTree(const QString &folder);
+
 // `files` as a pack's files whose data lies in its archive 0, in path order.
 QList<VpkPackFile> archivedFiles(const QMap<QString, QByteArray> &files);
 
