@@ -281,6 +281,7 @@ private slots:
     void launchFromTheWindow();
     void keyboardAlone();
     void launchAChapterOfTheDemosAddon();
+    void noGameShowsOnlyTheError_data();
     void noGameShowsOnlyTheError();
     void openWithInstalls();
 };
@@ -462,11 +463,25 @@ void RealWindowTest::launchAChapterOfTheDemosAddon()
     QCOMPARE(*recorded, expectedGameArguments("hard", "coop", "fd_signalbox", "Survivor Louis"));
 }
 
+void RealWindowTest::noGameShowsOnlyTheError_data()
+{
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("started alone") << false;
+    QTest::newRow("started with a pack to install") << true;
+}
+
 void RealWindowTest::noGameShowsOnlyTheError()
 {
+    QFETCH(bool, offered);
     QTemporaryDir home;
     QTemporaryDir work;
-    RealWindow real(work.path(), environmentWithHome(home.path()));
+    const QString pack = work.filePath(QStringLiteral("frost.vpk"));
+    if (offered)
+        writeFile(pack,
+                  vpkPack(addonFiles(QStringLiteral("frost.txt"),
+                                     missionText("Frost", "coop=fr_one", "Frostline Depot"))));
+    RealWindow real(work.path(), environmentWithHome(home.path()),
+                    offered ? QStringList(pack) : QStringList());
     const QString box = waitForWindow(QStringLiteral("Error"));
     QVERIFY2(!box.isEmpty(), real.output().constData());
     QCOMPARE(shownWindow(QStringLiteral("Quorvane")), QString());
@@ -485,6 +500,8 @@ void RealWindowTest::noGameShowsOnlyTheError()
     QCOMPARE(real.program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(real.program.exitCode(), 0);
     QCOMPARE(shownWindow(QStringLiteral("Error")), QString());
+    QCOMPARE(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             offered ? QStringList(QStringLiteral("frost.vpk")) : QStringList());
 }
 
 // What a file manager's "Open with" does: the program started with the
