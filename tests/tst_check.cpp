@@ -641,13 +641,15 @@ void CheckTest::installPlan()
 void CheckTest::archiveAloneIsReadAsADownload()
 {
     GameFolder game;
-    const QString archive
-            = QDir(QStringLiteral(QUORVANE_ARCHIVE_SAMPLES)).filePath(QStringLiteral("addon.zip"));
+    // Absolute before the working folder changes: on Windows it names a drive.
+    const QString archive = QFileInfo(QDir(QStringLiteral(QUORVANE_ARCHIVE_SAMPLES))
+                                              .filePath(QStringLiteral("addon.zip")))
+                                    .absoluteFilePath();
     const WorkingFolder here(game.path());
     const CommandRun alone = runCommand({archive});
     const CommandRun install = runCommand({QStringLiteral("--install"), archive});
     QCOMPARE(alone.err, QString());
-    QCOMPARE(alone.status, 0);
+    QVERIFY2(alone.status == 0, qPrintable(alone.out));
     QVERIFY2(alone.out.contains(u"campaign \"Frostline Depot\": into left4dead/addons"),
              qPrintable(alone.out));
     QCOMPARE(alone.out, install.out);

@@ -199,6 +199,10 @@ void InstallWindowTest::nothingToInstall()
 // 40 MiB a second here: seconds, where the dialog shows after half a second.
 void InstallWindowTest::cancelWhileInstalling()
 {
+    // Absolute before the working folder changes: on Windows it names a drive.
+    const QString archive = QFileInfo(QDir(QStringLiteral(QUORVANE_ARCHIVE_SAMPLES))
+                                              .filePath(QStringLiteral("slow.zip")))
+                                    .absoluteFilePath();
     const WorkingFolder here(game->path());
     Widget window;
     QVERIFY(showExposed(&window));
@@ -219,8 +223,7 @@ void InstallWindowTest::cancelWhileInstalling()
         progress->findChild<QPushButton *>()->click();
     });
     cancel.start();
-    window.installOffered(
-            {QDir(QStringLiteral(QUORVANE_ARCHIVE_SAMPLES)).filePath(QStringLiteral("slow.zip"))});
+    window.installOffered({archive});
     QCOMPARE(label, QStringLiteral("Installing..."));
     QCOMPARE(buttons, QStringList(QStringLiteral("Cancel")));
     // The question alone: a cancelled install says nothing more.
