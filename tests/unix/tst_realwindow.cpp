@@ -87,6 +87,19 @@ static QString waitForWindow(const QString &title)
             .value_or(QString());
 }
 
+// Presses Return in the box `window`. A key goes where the keyboard focus
+// is: first waits until the box has it.
+static bool pressReturnIn(const QString &window)
+{
+    const auto focused = [] {
+        return xTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")})
+                .value_or(QByteArray())
+                .trimmed();
+    };
+    return waitUntil(reactionBound, [&] { return focused() == window.toLatin1(); })
+            && xTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+}
+
 // The window's icon of `side` x `side` pixels in its _NET_WM_ICON (each icon
 // its width, height and ARGB pixels), or nothing.
 static std::optional<QImage> windowIcon(const QString &window, int side)
@@ -487,14 +500,7 @@ void RealWindowTest::noGameShowsOnlyTheError()
     QCOMPARE(shownWindow(QStringLiteral("Quorvane")), QString());
     QVERIFY(!paintedScreenshot(box).isNull());
 
-    // Return goes where the keyboard focus is: wait until the box has it.
-    const auto focused = [] {
-        return xTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")})
-                .value_or(QByteArray())
-                .trimmed();
-    };
-    QVERIFY(waitUntil(reactionBound, [&] { return focused() == box.toLatin1(); }));
-    QVERIFY(xTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")}));
+    QVERIFY(pressReturnIn(box));
 
     QVERIFY2(real.waitUntilEnded(), real.output().constData());
     QCOMPARE(real.program.exitStatus(), QProcess::NormalExit);
@@ -524,13 +530,7 @@ void RealWindowTest::openWithInstalls()
             {folder + QStringLiteral("/frost line.vpk"), folder + QStringLiteral("/readme.txt")});
     const QString question = waitForWindow(QStringLiteral("Install"));
     QVERIFY2(!question.isEmpty(), real.output().constData());
-    const auto focused = [] {
-        return xTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")})
-                .value_or(QByteArray())
-                .trimmed();
-    };
-    QVERIFY(waitUntil(reactionBound, [&] { return focused() == question.toLatin1(); }));
-    QVERIFY(xTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")}));
+    QVERIFY(pressReturnIn(question));
 
     const QString installed = game.path() + QStringLiteral("/left4dead/addons/frost line.vpk");
     QVERIFY2(waitUntil(reactionBound,
