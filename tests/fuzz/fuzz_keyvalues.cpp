@@ -113,12 +113,15 @@ void checkTextTokens(const QByteArray &bytes)
     const TextTokens tokens = readTextTokens(bytes);
     FUZZ_CHECK(tokens.texts.isEmpty()
                || (tokens.problem != TextTokensProblem::SizeLimit
-                   && tokens.problem != TextTokensProblem::NotUtf16
+                   && tokens.problem != TextTokensProblem::NotText
                    && tokens.problem != TextTokensProblem::NoTokens));
     FUZZ_CHECK((tokens.problem == TextTokensProblem::KeyValues) == (tokens.line >= 1));
     QSet<QString> wanted {QStringLiteral("quorvane-fuzz-absent")};
     for (auto it = tokens.texts.cbegin(); it != tokens.texts.cend(); ++it) {
         FUZZ_CHECK(it.key() == it.key().toCaseFolded());
+        // Text throughout: no lone surrogate, and from UTF-8 no NUL.
+        FUZZ_CHECK(it.key().isValidUtf16() && it->isValidUtf16());
+        FUZZ_CHECK(!tokens.utf8 || !it->contains(QChar(0)));
         if (it.key().size() % 2 == 0)
             wanted.insert(it.key());
     }
