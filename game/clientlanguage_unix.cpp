@@ -21,9 +21,9 @@ void lookUpClientLanguage(const GameSearch &search, GameLanguage &language)
 {
     if (search.steamRoot.isEmpty() || !search.client)
         return;
-    const QStringList keys = {QStringLiteral("Registry"), QStringLiteral("HKCU"),
-                              QStringLiteral("Software"), QStringLiteral("Valve"),
-                              QStringLiteral("Steam"),    QStringLiteral("language")};
+    const QStringList keys
+            = {QStringLiteral("Registry"), QStringLiteral("HKCU"),  QStringLiteral("Software"),
+               QStringLiteral("Valve"),    QStringLiteral("Steam"), QStringLiteral("language")};
     for (const QString &folder :
          {search.steamRoot, clientSteamFolder(*search.client, QDir::homePath())}) {
         if (takeLanguageStep(language,

@@ -71,8 +71,7 @@ QString gameManifestPath(const QString &gameFolder)
     const QStringList names = folder.split(u'/');
     if (names.size() < 3
         || names.at(names.size() - 2).compare(QLatin1String("common"), Qt::CaseInsensitive) != 0
-        || names.at(names.size() - 3).compare(QLatin1String("steamapps"), Qt::CaseInsensitive)
-                != 0)
+        || names.at(names.size() - 3).compare(QLatin1String("steamapps"), Qt::CaseInsensitive) != 0)
         return {};
     // Spelled from the folder as given: relative for the working folder,
     // whose absolute path Qt's text may hold lossily.
@@ -86,11 +85,11 @@ GameLanguage findGameLanguage(const GameSearch &search)
         return language;
     const QString manifest = gameManifestPath(*search.gameFolder);
     if (!manifest.isEmpty()
-        && takeLanguageStep(language,
-                            readLanguageValue(LanguagePlace::Manifest, manifest,
-                                              {QStringLiteral("AppState"),
-                                               QStringLiteral("UserConfig"),
-                                               QStringLiteral("language")})))
+        && takeLanguageStep(
+                language,
+                readLanguageValue(LanguagePlace::Manifest, manifest,
+                                  {QStringLiteral("AppState"), QStringLiteral("UserConfig"),
+                                   QStringLiteral("language")})))
         return language;
     lookUpClientLanguage(search, language);
     return language;

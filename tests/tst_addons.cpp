@@ -154,6 +154,32 @@ void AddonsTest::sourcesInOrder()
              }));
 }
 
+// The window shows a campaign as the game would in the language that the
+// game's manifest chooses, English where that language lacks a text.
+void AddonsTest::titlesInTheGamesLanguage()
+{
+    const TemporaryFolder library;
+    const QString game = library.filePath(QStringLiteral("steamapps/common/left 4 dead"));
+    writeFile(game + QStringLiteral("/left4dead.exe"), "MZ");
+    QVERIFY(QDir().mkpath(game + QStringLiteral("/left4dead/maps")));
+    writeFile(library.filePath(QStringLiteral("steamapps/appmanifest_500.acf")),
+              "\"AppState\" { \"appid\" \"500\" \"UserConfig\" { \"language\" \"russian\" } }");
+    writeFile(game + QStringLiteral("/left4dead/missions/orchard.txt"),
+              missionText("Orchard", "coop=or_gate:#QV_Orchard_Gate,or_barn:#QV_Orchard_Barn",
+                          "#QV_Orchard", "Orchard Crew"));
+    writeFile(game + QStringLiteral("/left4dead/resource/left4dead_english.txt"),
+              englishTexts({{"QV_Orchard", "Orchard Siege"}, {"QV_Orchard_Gate", "The Gate"}}));
+    const QString siege = QString::fromUtf8("\xd0\x9e\xd1\x81\xd0\xb0\xd0\xb4\xd0\xb0");
+    writeFile(game + QStringLiteral("/left4dead/resource/left4dead_russian.txt"),
+              gameTexts(QStringLiteral("Russian"), {{"QV_Orchard", siege}}));
+    const StartedWindow started(game);
+    QCOMPARE(started.catcher().boxes().size(), 0);
+    QCOMPARE(treeLines(started.tree()),
+             QStringList({"Cooperative", "  " + siege + "|Orchard Crew||",
+                          "    The Gate|Orchard Crew|||or_gate",
+                          "    or_barn|Orchard Crew|||or_barn", "Versus", "Survival"}));
+}
+
 void AddonsTest::rowsTellTheirCampaign()
 {
     const GameFolder game;

@@ -70,6 +70,7 @@ protected slots:
 
 private slots:
     void sourcesInOrder();
+    void titlesInTheGamesLanguage();
     void rowsTellTheirCampaign();
     void boxes_data();
     void boxes();

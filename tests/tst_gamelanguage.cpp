@@ -13,9 +13,9 @@
 QStringList languageTrace(const GameLanguage &language, const QString &folder)
 {
     static const char *const places[] = {"manifest", "registry.vdf", "registry"};
-    static const char *const findings[] = {"names %1",  "not a name %1", "no language",
-                                           "broken",    "missing",       "not a file",
-                                           "too large", "unreadable"};
+    static const char *const findings[]
+            = {"names %1", "not a name %1", "no language", "broken",
+               "missing",  "not a file",    "too large",   "unreadable"};
     QStringList lines;
     for (const LanguageStep &step : language.steps) {
         QString path = step.path;
@@ -23,8 +23,8 @@ QStringList languageTrace(const GameLanguage &language, const QString &folder)
         QString finding = QString::fromLatin1(findings[int(step.finding)]);
         if (finding.contains(u"%1"))
             finding = finding.arg(step.value);
-        lines << QStringLiteral("%1 %2: %3").arg(QLatin1String(places[int(step.place)]), path,
-                                                 finding);
+        lines << QStringLiteral("%1 %2: %3")
+                         .arg(QLatin1String(places[int(step.place)]), path, finding);
     }
     return lines;
 }
@@ -49,8 +49,8 @@ void GameLanguageTest::names_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("name"); // null: not accepted
-    for (const char *name : {"english", "russian", "schinese", "tchinese", "koreana", "brazilian",
-                             "latam", "german"})
+    for (const char *name :
+         {"english", "russian", "schinese", "tchinese", "koreana", "brazilian", "latam", "german"})
         QTest::addRow("%s", name) << QString::fromLatin1(name) << QString::fromLatin1(name);
     QTest::newRow("capitals") << "Russian"
                               << "russian";
@@ -74,7 +74,8 @@ void GameLanguageTest::names_data()
     QTest::newRow("a letter beyond ASCII") << QString::fromUtf8("fran\xc3\xa7"
                                                                 "ais")
                                            << QString();
-    QTest::newRow("full-width letters") << QString::fromUtf8("\xef\xbd\x92\xef\xbd\x95") << QString();
+    QTest::newRow("full-width letters")
+            << QString::fromUtf8("\xef\xbd\x92\xef\xbd\x95") << QString();
     QTest::newRow("a dotted capital I") << QString::fromUtf8("\xc4\xb0talian") << QString();
     QTest::newRow("the replacement character") << QStringLiteral("english\uFFFD") << QString();
 }
@@ -95,9 +96,8 @@ void GameLanguageTest::manifestPaths_data()
     QTest::addColumn<QString>("manifest"); // empty: none
     QTest::newRow("in a library") << "@/steamapps/common/left 4 dead"
                                   << "@/steamapps/appmanifest_500.acf";
-    QTest::newRow("as the search spells it")
-            << "@//steamapps//common//left 4 dead"
-            << "@/steamapps/appmanifest_500.acf";
+    QTest::newRow("as the search spells it") << "@//steamapps//common//left 4 dead"
+                                             << "@/steamapps/appmanifest_500.acf";
     QTest::newRow("letter case of Steam's folders") << "@/SteamApps/Common/Left 4 Dead"
                                                     << "@/SteamApps/appmanifest_500.acf";
     QTest::newRow("a trailing slash") << "@/steamapps/common/left 4 dead/"
@@ -136,15 +136,15 @@ void GameLanguageTest::valueFiles_data()
             << manifest + "names koreana";
     QTest::newRow("no language chosen")
             << manifestText("\t\t\"BetaKey\"\t\t\"\"\n") << manifest + "no language";
-    QTest::newRow("an empty language") << manifestText("\t\t\"language\"\t\t\"\"\n")
-                                       << manifest + "no language";
+    QTest::newRow("an empty language")
+            << manifestText("\t\t\"language\"\t\t\"\"\n") << manifest + "no language";
     QTest::newRow("the language a block")
             << manifestText("\t\t\"language\" { \"russian\" \"1\" }\n") << manifest + "no language";
     QTest::newRow("MountedConfig's language is not the choice")
             << QByteArray("\"AppState\" { \"MountedConfig\" { \"language\" \"russian\" } }")
             << manifest + "no language";
-    QTest::newRow("no UserConfig") << QByteArray("\"AppState\" { \"appid\" \"500\" }")
-                                   << manifest + "no language";
+    QTest::newRow("no UserConfig")
+            << QByteArray("\"AppState\" { \"appid\" \"500\" }") << manifest + "no language";
     QTest::newRow("UserConfig at the top level")
             << QByteArray("\"UserConfig\" { \"language\" \"russian\" }")
             << manifest + "no language";
@@ -153,26 +153,25 @@ void GameLanguageTest::valueFiles_data()
             << manifest + "names german";
     QTest::newRow("a climb") << manifestText("\t\t\"language\"\t\t\"../../../etc/passwd\"\n")
                              << manifest + "not a name ../../../etc/passwd";
-    QTest::newRow("bytes that are not UTF-8")
-            << manifestText("\t\t\"language\"\t\t\"fran\xe7" "ais\"\n")
-            << manifest + QString::fromUtf8("not a name fran\xef\xbf\xbd" "ais");
+    QTest::newRow("bytes that are not UTF-8") << manifestText("\t\t\"language\"\t\t\"fran\xe7"
+                                                              "ais\"\n")
+                                              << manifest
+                    + QString::fromUtf8("not a name fran\xef\xbf\xbd"
+                                        "ais");
     QTest::newRow("cut in the value")
-            << small.left(small.indexOf("russian") + 3)
-            << manifest + "broken";
+            << small.left(small.indexOf("russian") + 3) << manifest + "broken";
     QTest::newRow("cut after the language")
-            << manifestText("\t\t\"language\"\t\t\"russian\"\n").chopped(3)
-            << manifest + "broken";
-    QTest::newRow("a stray brace") << "}" + manifestText("\t\t\"language\"\t\t\"russian\"\n")
-                                   << manifest + "broken";
+            << manifestText("\t\t\"language\"\t\t\"russian\"\n").chopped(3) << manifest + "broken";
+    QTest::newRow("a stray brace")
+            << "}" + manifestText("\t\t\"language\"\t\t\"russian\"\n") << manifest + "broken";
     QTest::newRow("binary") << QByteArray("\x7f"
                                           "ELF\x02\x01\x01\0\0\xff\xfe}{\"\x01",
                                           16)
                             << manifest + "broken";
     QTest::newRow("UTF-16") << QByteArray("\xff\xfe\"\0A\0\"\0", 8) << manifest + "broken";
     QTest::newRow("empty") << QByteArray("") << manifest + "no language";
-    QTest::newRow("as large as the limit")
-            << QByteArray(languageFileSizeLimit - small.size(), ' ') + small
-            << manifest + "names russian";
+    QTest::newRow("as large as the limit") << QByteArray(languageFileSizeLimit - small.size(), ' ')
+                    + small << manifest + "names russian";
     QTest::newRow("a byte over the limit")
             << QByteArray(languageFileSizeLimit + 1 - small.size(), ' ') + small
             << manifest + "too large";
@@ -210,7 +209,8 @@ void GameLanguageTest::valueFiles()
     QCOMPARE(decided,
              read.finding == LanguageFinding::Named || read.finding == LanguageFinding::NotAName);
     QCOMPARE(language.name,
-             read.finding == LanguageFinding::Named ? read.value.toLower() : QStringLiteral("english"));
+             read.finding == LanguageFinding::Named ? read.value.toLower()
+                                                    : QStringLiteral("english"));
     QCOMPARE(entries.fifoReaders(), 0);
 }
 
@@ -222,9 +222,9 @@ void GameLanguageTest::aLanguageDecidesAtOnce()
     writeFile(path, registryText("\t\t\t\t\t\"language\"\t\t\"tchinese\"\n"));
     const QStringList keys = {"Registry", "HKCU", "Software", "Valve", "Steam", "language"};
     GameLanguage language;
-    QVERIFY(!takeLanguageStep(language, {LanguagePlace::Manifest, "m", LanguageFinding::Missing, {}}));
-    QVERIFY(takeLanguageStep(language,
-                             readLanguageValue(LanguagePlace::ClientFile, path, keys)));
+    QVERIFY(!takeLanguageStep(language,
+                              {LanguagePlace::Manifest, "m", LanguageFinding::Missing, {}}));
+    QVERIFY(takeLanguageStep(language, readLanguageValue(LanguagePlace::ClientFile, path, keys)));
     QCOMPARE(language.name, QStringLiteral("tchinese"));
     QCOMPARE(languageTrace(language, path),
              QStringList({"manifest m: missing", "registry.vdf @: names tchinese"}));

@@ -184,8 +184,8 @@ void GameLanguageUnixTest::sources()
         const QString path = placed(file.key());
         QVERIFY(QDir().mkpath(QFileInfo(path).path()));
         if (*file == "|") {
-            fifos.push_back(std::make_unique<Entries>(QFileInfo(path).path(),
-                                                      QStringList(QFileInfo(path).fileName() + u'|')));
+            fifos.push_back(std::make_unique<Entries>(
+                    QFileInfo(path).path(), QStringList(QFileInfo(path).fileName() + u'|')));
         } else if (*file == "huge") {
             QFile huge(path);
             QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(100 << 20));
