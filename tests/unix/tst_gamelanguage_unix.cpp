@@ -12,21 +12,6 @@
 
 using Files = QMap<QString, QByteArray>;
 
-// Points HOME at a folder for the life of the object.
-class Home
-{
-public:
-    explicit Home(const QString &path)
-        : previous(qgetenv("HOME"))
-    {
-        qputenv("HOME", QFile::encodeName(path));
-    }
-    ~Home() { qputenv("HOME", previous); }
-
-private:
-    QByteArray previous;
-};
-
 class GameLanguageUnixTest : public GameLanguageTest
 {
     Q_OBJECT
@@ -193,7 +178,7 @@ void GameLanguageUnixTest::sources()
             writeFile(path, *file);
         }
     }
-    const Home homeSet(home.path());
+    const Home homeSet(QFile::encodeName(home.path()));
     const WorkingFolder here(place == u"working" || place == u"elsewhere" ? game
                                                                           : elsewhere.path());
 

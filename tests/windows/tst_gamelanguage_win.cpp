@@ -57,7 +57,8 @@ void GameLanguageWindowsTest::clientRegistry_data()
                              << QStringList({manifest + "missing", value + "not a name 7"})
                              << "english";
     QTest::newRow("a path") << QVariantMap {{"Language", "..\\..\\english"}} << QByteArray()
-                            << QStringList({manifest + "missing", value + "not a name ..\\..\\english"})
+                            << QStringList(
+                                       {manifest + "missing", value + "not a name ..\\..\\english"})
                             << "english";
     QTest::newRow("the manifest's choice first")
             << QVariantMap {{"Language", "german"}}
