@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Fuzzes the key-value reader and what is read with it: the library list, a
-// mission file, the game's text file and gameinfo.txt's content folders.
+// mission file, the game's text file, a language name and gameinfo.txt's
+// content folders.
 // Beyond crashes, hangs and sanitizer faults it checks that blocks never nest
 // past the limit, that a fault has its line, that the keys read, written out
 // again quoted, read back the same and whole, that a filter of text keys
@@ -9,6 +10,7 @@
 // chapter lists of launchable map names, and that no content folder leaves
 // the game folder.
 #include "catalogue/missionfile.h"
+#include "catalogue/missionsources.h"
 #include "formats/keyvalues.h"
 #include "fuzzcheck.h"
 #include "game/contentfolders.h"
@@ -145,6 +147,24 @@ void checkContentFolders(const QByteArray &bytes)
     }
 }
 
+// A value accepted as a language, as a manifest or registry.vdf may hold
+// any, is a short run of lower-case ASCII letters, so that the texts' file
+// name it makes stays in resource/.
+void checkLanguageNames(const QList<KeyValue> &keys)
+{
+    for (const KeyValue &key : keys) {
+        checkLanguageNames(key.block);
+        const std::optional<QString> name = acceptedLanguageName(key.value);
+        if (!name)
+            continue;
+        FUZZ_CHECK(!name->isEmpty() && name->size() <= languageNameLimit
+                   && *name == key.value.toLower());
+        FUZZ_CHECK(std::all_of(name->begin(), name->end(),
+                               [](QChar c) { return c >= u'a' && c <= u'z'; }));
+        FUZZ_CHECK(gameTextsPath(*name).count(u'/') == 1);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -177,6 +197,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(ordered.at(i).listsGame == (i < listing));
         checkLibraryPath(ordered.at(i).path);
     }
+
+    checkLanguageNames(reading.keys);
 
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     checkMission(bytes);
