@@ -67,6 +67,7 @@ protected:
 
 protected slots:
     void badInput_data();
+    void titlesInTheGamesLanguage_data();
 
 private slots:
     void sourcesInOrder();
