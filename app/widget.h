@@ -91,6 +91,8 @@ private:
     // The client of the Steam root where the game was found, for a launch
     // through Steam; none for the working folder.
     std::optional<SteamClient> gameClient;
+    // The language the game runs in, whose texts give the missions' titles.
+    QString gameLanguage;
     TreeInput treeInput = TreeInput::None;
     // The row that the press being handled made current and showed, so
     // that the click it ends in does not show it again.

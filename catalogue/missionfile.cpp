@@ -268,25 +268,39 @@ TextTokens readTokens(const QByteArray &bytes, const QSet<QString> *wanted)
         tokens.problem = TextTokensProblem::SizeLimit;
         return tokens;
     }
-    if (!bytes.startsWith("\xff\xfe")) {
-        tokens.problem = TextTokensProblem::NotUtf16;
-        return tokens;
-    }
-    // Read in place where the bytes are UTF-16 as this machine holds it, of
-    // its order and aligned: Qt's decoder takes code units as they are too,
-    // at the cost of a copy of 300 KB.
-    const QByteArrayView utf16 = QByteArrayView(bytes).sliced(2);
     QString decoded;
     QStringView text;
-    if (QSysInfo::ByteOrder == QSysInfo::LittleEndian
-        && quintptr(utf16.data()) % alignof(char16_t) == 0) {
-        text = QStringView(reinterpret_cast<const char16_t *>(utf16.data()), utf16.size() / 2);
-        // The decoder drops a byte-order mark again at the start.
-        if (text.startsWith(u'\uFEFF'))
-            text = text.sliced(1);
+    if (bytes.startsWith("\xff\xfe")) {
+        // Read in place where the bytes are UTF-16 as this machine holds it,
+        // of its order and aligned: Qt's decoder takes code units as they are
+        // too, at the cost of a copy of 300 KB.
+        const QByteArrayView utf16 = QByteArrayView(bytes).sliced(2);
+        if (QSysInfo::ByteOrder == QSysInfo::LittleEndian
+            && quintptr(utf16.data()) % alignof(char16_t) == 0) {
+            text = QStringView(reinterpret_cast<const char16_t *>(utf16.data()), utf16.size() / 2);
+            // The decoder drops a byte-order mark again at the start.
+            if (text.startsWith(u'\uFEFF'))
+                text = text.sliced(1);
+        } else {
+            decoded = QStringDecoder(QStringDecoder::Utf16LE)(utf16);
+            text = decoded;
+        }
+        // A lone surrogate stands for no character.
+        if (!text.isValidUtf16()) {
+            tokens.problem = TextTokensProblem::NotText;
+            return tokens;
+        }
     } else {
-        decoded = QStringDecoder(QStringDecoder::Utf16LE)(utf16);
+        // Without the mark, UTF-8 and nothing else: UTF-16 without it holds
+        // NUL bytes, and bytes of another encoding are seldom valid UTF-8.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        decoded = utf8(bytes);
+        if (utf8.hasError() || bytes.isEmpty() || bytes.contains('\0')) {
+            tokens.problem = TextTokensProblem::NotText;
+            return tokens;
+        }
         text = decoded;
+        tokens.utf8 = true;
     }
     // Only the wanted tokens are kept: the game's texts hold thousands.
     QString folded;
@@ -335,6 +349,16 @@ TextTokens readTextTokens(const QByteArray &bytes)
 TextTokens readTextTokens(const QByteArray &bytes, const QSet<QString> &wanted)
 {
     return readTokens(bytes, &wanted);
+}
+
+TextTokens withEnglishBehind(const TextTokens &language, const TextTokens &english)
+{
+    TextTokens shown = english;
+    for (auto it = language.texts.cbegin(); it != language.texts.cend(); ++it) {
+        if (!it->isEmpty())
+            shown.texts.insert(it.key(), *it);
+    }
+    return shown;
 }
 
 QString missionTitle(const Mission &mission, const TextTokens &tokens)

@@ -134,8 +134,9 @@ MissionReading readMission(const QByteArray &bytes);
 // and nothing that was not UTF-8.
 bool isLaunchableMapName(QStringView map);
 
-// The game's English texts, resource/left4dead_english.txt: UTF-16 LE with a
-// byte-order mark, "lang" { "Language" "English" "Tokens" { "NAME" "text" … } }.
+// The game's texts in one language, resource/left4dead_<language>.txt: UTF-16
+// LE with a byte-order mark as the game ships them (a translation made by hand
+// is often UTF-8), "lang" { "Language" "English" "Tokens" { "NAME" "text" … } }.
 // Tokens ignore letter case; a key starting with "[english]" is a translator's
 // note, not a token; of a token written twice the later text counts, as each
 // one added replaces the one before. (Alien Swarm: Reactive Drop's "language"
@@ -145,7 +146,10 @@ inline constexpr qsizetype textTokensSizeLimit = 8 << 20;
 enum class TextTokensProblem {
     None,
     SizeLimit, // larger than textTokensSizeLimit: nothing read
-    NotUtf16, // no UTF-16 LE byte-order mark: nothing read
+    // Neither UTF-16 LE after its byte-order mark nor UTF-8, or not text
+    // throughout (a NUL in UTF-8, a lone surrogate, bytes that are not
+    // UTF-8): nothing read, so that no title shows what is not text.
+    NotText,
     KeyValues, // a fault at `line`: the tokens before it are kept
     NoTokens, // no "lang" block with a "Tokens" block
 };
@@ -156,6 +160,7 @@ struct TextTokens
     TextTokensProblem problem = TextTokensProblem::None;
     KeyValueFault fault = KeyValueFault::None;
     int line = 0;
+    bool utf8 = false; // read as UTF-8, there being no UTF-16 byte-order mark
 };
 
 TextTokens readTextTokens(const QByteArray &bytes);
@@ -165,6 +170,10 @@ TextTokens readTextTokens(const QByteArray &bytes, const QSet<QString> &wanted);
 
 // A token's name as TextTokens keys it: case-folded.
 QString foldedTokenName(QStringView name);
+
+// The texts titles are looked up in: those of `language`, and for a token it
+// lacks or leaves empty, the English one's.
+TextTokens withEnglishBehind(const TextTokens &language, const TextTokens &english);
 
 // The title a campaign is shown by: its DisplayTitle, a #token looked up in
 // `tokens`; the Name when there is no title or its token is not found.

@@ -118,12 +118,12 @@ void readMissionsFolder(MissionSource &source)
     });
 }
 
-// Whether the game's pack `source` holds the English texts, and its entry.
-bool findPackTexts(EnglishTexts &texts, const MissionSource &source, const VpkEntry *&entry)
+// Whether the game's pack `source` holds the texts, and its entry.
+bool findPackTexts(GameTexts &texts, const MissionSource &source, const VpkEntry *&entry)
 {
     if (!source.found || !source.pack.ok())
         return false;
-    entry = findVpkEntry(source.pack.directory, QString::fromUtf16(englishTextsPath));
+    entry = findVpkEntry(source.pack.directory, gameTextsPath(texts.language));
     if (!entry)
         return false;
     texts.pack = source.path;
@@ -131,11 +131,11 @@ bool findPackTexts(EnglishTexts &texts, const MissionSource &source, const VpkEn
     return true;
 }
 
-// Whether the content folder of the missions folder `source` holds the
-// English texts loose.
-bool findLooseTexts(EnglishTexts &texts, const MissionSource &source)
+// Whether the content folder of the missions folder `source` holds the texts
+// loose.
+bool findLooseTexts(GameTexts &texts, const MissionSource &source)
 {
-    const QString path = QString::fromUtf16(englishTextsPath);
+    const QString path = gameTextsPath(texts.language);
     const qsizetype slash = path.indexOf(u'/');
     const QString folder = folderIgnoringCase(source.contentPath, path.first(slash));
     texts.path = folder.isEmpty() ? QString()
@@ -143,9 +143,9 @@ bool findLooseTexts(EnglishTexts &texts, const MissionSource &source)
     return !texts.path.isEmpty();
 }
 
-// Reads the English texts found, keeping the tokens in `wanted` (all when
-// there is none).
-void readTexts(EnglishTexts &texts, const VpkDirectory *directory, const VpkEntry *entry,
+// Reads the texts found, keeping the tokens in `wanted` (all when there is
+// none).
+void readTexts(GameTexts &texts, const VpkDirectory *directory, const VpkEntry *entry,
                const std::optional<QSet<QString>> &wanted)
 {
     QByteArray bytes;
@@ -201,6 +201,21 @@ QSet<QString> wantedTokens(const QList<MissionSource> &sources)
 
 } // namespace
 
+std::optional<QString> acceptedLanguageName(QStringView value)
+{
+    if (value.isEmpty() || value.size() > languageNameLimit
+        || !std::all_of(value.begin(), value.end(), [](QChar c) {
+               return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+           }))
+        return std::nullopt;
+    return value.toString().toLower();
+}
+
+QString gameTextsPath(const QString &language)
+{
+    return QStringLiteral("resource/left4dead_") + language + QStringLiteral(".txt");
+}
+
 MissionFileReading readLooseMission(const QString &path)
 {
     MissionFileReading file;
@@ -235,7 +250,7 @@ MissionSource readAddonPack(const QString &packPath, PackEntries entries)
     return source;
 }
 
-GameContent readGameContent(const QDir &gameDir, PackEntries entries)
+GameContent readGameContent(const QDir &gameDir, PackEntries entries, const QString &language)
 {
     GameContent content;
     // The game folder's path as found: relative when the game is the
@@ -332,24 +347,32 @@ GameContent readGameContent(const QDir &gameDir, PackEntries entries)
         }
     }
 
-    // The English texts, where first found, in a content folder's pack before
-    // its loose files; only the tokens the missions name are kept, and none
-    // is read when they name none. quorvane-check tells of every token.
-    for (const MissionSource &source : std::as_const(sources)) {
-        if (source.kind == MissionSourceKind::AddonPack)
-            break;
-        const VpkEntry *entry = nullptr;
-        if (source.kind == MissionSourceKind::GamePack
-                    ? !findPackTexts(content.texts, source, entry)
-                    : !findLooseTexts(content.texts, source))
+    // The texts, where first found, in a content folder's pack before its
+    // loose files; only the tokens the missions name are kept, and none is
+    // read when they name none. quorvane-check tells of every token.
+    std::optional<QSet<QString>> wanted;
+    if (entries == PackEntries::Missions)
+        wanted = wantedTokens(sources);
+    content.englishTexts.language = QString::fromUtf16(englishLanguage);
+    content.languageTexts.language
+            = acceptedLanguageName(language).value_or(content.englishTexts.language);
+    for (GameTexts *texts : {&content.languageTexts, &content.englishTexts}) {
+        if (texts != &content.englishTexts && texts->language == content.englishTexts.language)
             continue;
-        std::optional<QSet<QString>> wanted;
-        if (entries == PackEntries::Missions)
-            wanted = wantedTokens(sources);
-        if (!wanted || !wanted->isEmpty())
-            readTexts(content.texts, entry ? &source.pack.directory : nullptr, entry, wanted);
-        break;
+        for (const MissionSource &source : std::as_const(sources)) {
+            if (source.kind == MissionSourceKind::AddonPack)
+                break;
+            const VpkEntry *entry = nullptr;
+            if (source.kind == MissionSourceKind::GamePack ? !findPackTexts(*texts, source, entry)
+                                                           : !findLooseTexts(*texts, source))
+                continue;
+            if (!wanted || !wanted->isEmpty())
+                readTexts(*texts, entry ? &source.pack.directory : nullptr, entry, wanted);
+            break;
+        }
     }
+    content.titleTokens
+            = withEnglishBehind(content.languageTexts.tokens, content.englishTexts.tokens);
     return content;
 }
 
@@ -363,11 +386,11 @@ QList<CatalogueMission> catalogueMissions(const GameContent &content)
                 continue;
             CatalogueMission campaign;
             campaign.mission = *mission;
-            campaign.title = missionTitle(*mission, content.texts.tokens);
+            campaign.title = missionTitle(*mission, content.titleTokens);
             for (const MissionMode &mode : mission->modes) {
                 QStringList titles;
                 for (const MissionChapter &chapter : mode.chapters)
-                    titles.append(chapterTitle(chapter, content.texts.tokens));
+                    titles.append(chapterTitle(chapter, content.titleTokens));
                 campaign.chapterTitles.append(titles);
             }
             campaign.addon = source.kind == MissionSourceKind::AddonPack;

@@ -9,6 +9,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+
+#include <optional>
 
 // Besides launcher files, the game describes its campaigns in mission files
 // (missionfile.h), found in the game folder in these sources, in this order:
@@ -37,8 +40,22 @@
 // start-up than 32 files of at most missionSizeLimit bytes each.
 inline constexpr int missionFilesPerSource = 32;
 
-// The game's English texts, where a content folder holds them.
-inline constexpr char16_t englishTextsPath[] = u"resource/left4dead_english.txt";
+// Steam's name of the language the game shows when no other is chosen.
+inline constexpr char16_t englishLanguage[] = u"english";
+
+// Steam's language names are short words ("english", "schinese", "koreana",
+// "brazilian", "latam"); the longest is ten letters.
+inline constexpr qsizetype languageNameLimit = 32;
+
+// A language's name comes from a file and becomes part of a file's name:
+// only 1 to languageNameLimit ASCII letters are one, given in lower case as
+// Steam writes them (compared without regard to case). Nothing for any other
+// text.
+std::optional<QString> acceptedLanguageName(QStringView value);
+
+// Where a content folder holds the game's texts in `language`, an accepted
+// name: resource/left4dead_<language>.txt.
+QString gameTextsPath(const QString &language);
 
 enum class MissionSourceKind {
     GamePack, // a content folder's pak01_dir.vpk
@@ -74,11 +91,12 @@ struct MissionSource
     int missionsLeftOut = 0; // past missionFilesPerSource
 };
 
-// Where the game's English texts were found and what they hold.
-struct EnglishTexts
+// Where the game's texts in one language were found and what they hold.
+struct GameTexts
 {
+    QString language; // the accepted name
     QString pack; // the pack that holds them; empty for a loose file
-    QString path; // the loose file, or englishTextsPath inside `pack`; empty when none is there
+    QString path; // the loose file, or gameTextsPath inside `pack`; empty when none is there
     QString unreadable; // why its bytes could not be read
     TextTokens tokens;
 };
@@ -93,7 +111,13 @@ struct GameContent
     // name, letter case ignored. A content folder that is missing gives none.
     QList<MissionSource> sources;
     QString addonsFolder; // empty when left4dead/addons is not there
-    EnglishTexts texts;
+    // The texts of the game's language; unread (its path empty) when that is
+    // English, whose texts are `englishTexts`.
+    GameTexts languageTexts;
+    GameTexts englishTexts;
+    // What the titles are looked up in: the language's texts, and English
+    // for a token they lack (withEnglishBehind).
+    TextTokens titleTokens;
 };
 
 // Which entries of a pack's directory are kept: those of missions/ (and of
@@ -101,8 +125,10 @@ struct GameContent
 // for quorvane-check's look at maps/ and at names that are not safe.
 enum class PackEntries { Missions, All };
 
-// Reads the mission sources of the game in `gameDir`.
-GameContent readGameContent(const QDir &gameDir, PackEntries entries = PackEntries::Missions);
+// Reads the mission sources of the game in `gameDir`, with the texts of
+// `language` (English when it is not an accepted name).
+GameContent readGameContent(const QDir &gameDir, PackEntries entries = PackEntries::Missions,
+                            const QString &language = QString::fromUtf16(englishLanguage));
 
 // Reads one pack as an add-on.
 MissionSource readAddonPack(const QString &packPath, PackEntries entries = PackEntries::Missions);

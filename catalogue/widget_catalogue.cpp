@@ -136,7 +136,7 @@ void Widget::readLauncherFile(const QString &path, QSet<QString> &sharedTexts)
 
 void Widget::readMissionCampaigns()
 {
-    const GameContent content = readGameContent(gameDir);
+    const GameContent content = readGameContent(gameDir, PackEntries::Missions, gameLanguage);
     missionCampaigns = catalogueMissions(content);
     gamePictures = gamePictureSources(content);
     missionPictures.clear();

@@ -236,7 +236,13 @@ int runCheck(const QStringList &arguments, QTextStream &out, QTextStream &err,
                    + QStringLiteral(": no left4dead/maps, so Quorvane says \"Incorrect Left 4 "
                                     "Dead folder\""));
         }
-        checks.append([game] { return checkGameSources(readGameContent(game, PackEntries::All)); });
+        checks.append([game] {
+            // The language of the folder's manifest, or of the Steam client.
+            GameSearch given;
+            given.gameFolder = game.path();
+            return checkGameSources(
+                    readGameContent(game, PackEntries::All, findGameLanguage(given).name));
+        });
     } else if (paths.size() == 1 && QFileInfo(paths.first()).isDir()) {
         const QDir folder(paths.first());
         checkMapsFolder(folder);

@@ -74,7 +74,61 @@ QString findingText(const GameSearchStep &step)
     return QStringLiteral("passed over: it holds a control character");
 }
 
+QString languagePlaceText(const LanguageStep &step)
+{
+    switch (step.place) {
+    case LanguagePlace::Manifest:
+        return QStringLiteral("the game's manifest ") + quotedPath(step.path);
+    case LanguagePlace::ClientFile:
+        return QStringLiteral("Steam's registry.vdf ") + quotedPath(step.path);
+    case LanguagePlace::ClientRegistry:
+        break;
+    }
+    return QStringLiteral("registry value ") + step.path;
+}
+
+QString languageFindingText(const LanguageStep &step)
+{
+    switch (step.finding) {
+    case LanguageFinding::Named:
+        return QStringLiteral("names ") + quoted(step.value);
+    case LanguageFinding::NotAName:
+        return QStringLiteral("names %1, which is no language name (ASCII letters only, %2 at "
+                              "most), so English")
+                .arg(quoted(step.value))
+                .arg(languageNameLimit);
+    case LanguageFinding::NoLanguage:
+        return QStringLiteral("names no language");
+    case LanguageFinding::Broken:
+        return QStringLiteral("broken, so not used");
+    case LanguageFinding::Missing:
+        return QStringLiteral("missing");
+    case LanguageFinding::NotAFile:
+        return QStringLiteral("not a regular file, so not opened");
+    case LanguageFinding::TooLarge:
+        return QStringLiteral("larger than %1 KiB, so not read").arg(languageFileSizeLimit / 1024);
+    case LanguageFinding::Unreadable:
+        break;
+    }
+    return QStringLiteral("cannot be read");
+}
+
 } // namespace
+
+QStringList gameLanguageLines(const GameLanguage &language)
+{
+    QStringList lines;
+    for (const LanguageStep &step : language.steps)
+        lines << QStringLiteral("  ") + languagePlaceText(step) + QStringLiteral(": ")
+                        + languageFindingText(step);
+    const bool decided = !language.steps.isEmpty()
+            && (language.steps.last().finding == LanguageFinding::Named
+                || language.steps.last().finding == LanguageFinding::NotAName);
+    lines.prepend(QStringLiteral("language: ") + language.name
+                  + (decided ? QStringLiteral(", from ") + languagePlaceText(language.steps.last())
+                             : QStringLiteral(", as no place names one")));
+    return lines;
+}
 
 QStringList gameSearchLines(const GameSearch &search, const ProgramLookup &findProgram)
 {
@@ -103,11 +157,13 @@ int runGameCheck(QTextStream &out)
     QStringList lines = gameSearchLines(
             search, [](const QString &name) { return QStandardPaths::findExecutable(name); });
     if (search.gameFolder) {
+        const GameLanguage language = findGameLanguage(search);
+        lines << gameLanguageLines(language);
         const QDir gameDir(*search.gameFolder);
         if (const std::optional<QDir> maps = findMapsFolder(gameDir))
             lines << QStringLiteral("launcher files: %1 in the maps folder")
                              .arg(listLauncherEntries(*maps).size());
-        lines << gameSourceLines(readGameContent(gameDir));
+        lines << gameSourceLines(readGameContent(gameDir, PackEntries::Missions, language.name));
     }
     for (const QString &line : lines)
         out << line << '\n';

@@ -96,11 +96,20 @@ QString contentFoldersLine(const GameContent &content)
                        : QStringLiteral(" alone: left4dead/gameinfo.txt is missing or unreadable"));
 }
 
-QString textsLine(const EnglishTexts &texts)
+// What the texts of one language gave: where they are and how many texts
+// they hold, or why none is read.
+QString textsLine(const GameTexts &texts)
 {
+    const bool english = texts.language == QString::fromUtf16(englishLanguage);
+    const QString head = english
+            ? QStringLiteral("English texts: ")
+            : QStringLiteral("%1 texts (%2): ").arg(texts.language, gameTextsPath(texts.language));
     if (texts.path.isEmpty())
-        return QStringLiteral("English texts: none found, so a #token title shows the "
-                              "mission's Name");
+        return head
+                + (english ? QStringLiteral("none found, so a #token title shows the mission's "
+                                            "Name")
+                           : QStringLiteral("none found, so a #token title shows the English "
+                                            "text"));
     QString place = texts.pack.isEmpty() ? quotedPath(texts.path) : quoted(texts.path);
     if (!texts.pack.isEmpty())
         place += QStringLiteral(" in ") + quotedPath(texts.pack);
@@ -109,16 +118,28 @@ QString textsLine(const EnglishTexts &texts)
         finding = QStringLiteral("cannot be read: ") + texts.unreadable;
     else if (texts.tokens.problem == TextTokensProblem::SizeLimit)
         finding = QStringLiteral("larger than %1 bytes, so not read").arg(textTokensSizeLimit);
-    else if (texts.tokens.problem == TextTokensProblem::NotUtf16)
-        finding = QStringLiteral("not UTF-16 with a byte-order mark, so not read");
+    else if (texts.tokens.problem == TextTokensProblem::NotText)
+        finding = QStringLiteral("neither UTF-16 with a byte-order mark nor UTF-8 text "
+                                 "throughout, so not read");
     else if (texts.tokens.problem == TextTokensProblem::NoTokens)
         finding = QStringLiteral("no \"lang\" block with \"Tokens\" in it");
     else
-        finding = plural(texts.tokens.texts.size(), "text", "texts");
+        finding = plural(texts.tokens.texts.size(), "text", "texts")
+                + (texts.tokens.utf8 ? QStringLiteral(" (UTF-8)") : QString());
     if (texts.tokens.problem == TextTokensProblem::KeyValues)
         finding += QStringLiteral(", read up to its fault at line %1: ").arg(texts.tokens.line)
                 + faultText(texts.tokens.fault);
-    return QStringLiteral("English texts: ") + place + QStringLiteral(": ") + finding;
+    return head + place + QStringLiteral(": ") + finding;
+}
+
+// The lines of the texts: the game's language's, where it is not English,
+// then the English ones.
+QStringList textsLines(const GameContent &content)
+{
+    QStringList lines;
+    if (content.languageTexts.language != content.englishTexts.language)
+        lines << textsLine(content.languageTexts);
+    return lines << textsLine(content.englishTexts);
 }
 
 // How a mission file fares, in one line's words: the rows it gives, why it
@@ -386,13 +407,13 @@ CheckReport checkMissionFile(const QString &path, const QString &shownName)
 
 QStringList gameSourceLines(const GameContent &content)
 {
-    QStringList lines = {contentFoldersLine(content), textsLine(content.texts)};
+    QStringList lines = QStringList(contentFoldersLine(content)) + textsLines(content);
     for (const MissionSource &source : content.sources) {
         lines.append(sourceLine(source, nullptr));
         lines.append(sourceNotes(source, QStringLiteral("  ")));
         for (const MissionFileReading &file : source.missions)
             lines.append(QStringLiteral("  ") + file.path + QStringLiteral(": ")
-                         + missionFinding(file, content.texts.tokens));
+                         + missionFinding(file, content.titleTokens));
     }
     if (content.addonsFolder.isEmpty())
         lines.append(QStringLiteral("add-ons folder: missing"));
@@ -402,11 +423,11 @@ QStringList gameSourceLines(const GameContent &content)
 QList<CheckReport> checkGameSources(const GameContent &content)
 {
     CheckReport folders;
-    folders.lines = QStringList({contentFoldersLine(content), textsLine(content.texts)});
+    folders.lines = QStringList(contentFoldersLine(content)) + textsLines(content);
     folders.counted = false;
     QList<CheckReport> reports = {folders};
     const QList<PictureSource> pictures = gamePictureSources(content);
     for (const MissionSource &source : content.sources)
-        reports.append(reportSource(source, content.texts.tokens, pictures));
+        reports.append(reportSource(source, content.titleTokens, pictures));
     return reports;
 }

@@ -31,14 +31,15 @@ CheckReport checkPackFile(const QString &path, const QString &shownName);
 CheckReport checkMissionFile(const QString &path, const QString &shownName);
 
 // The lines that say what each source of the game folder gave, a line a
-// mission file: the content folders, the English texts, each pack and
+// mission file: the content folders, the game's texts (its language's, then
+// English), each pack and
 // missions folder. For `quorvane-check --game`.
 QStringList gameSourceLines(const GameContent &content);
 
 // The reports on every source of the game folder but its launcher files, in
 // the catalogue's order: each game pack, missions folder and add-on pack
 // with each of its mission files in full; the first lines tell the content
-// folders and the English texts.
+// folders and the game's texts.
 QList<CheckReport> checkGameSources(const GameContent &content);
 
 #endif

@@ -55,6 +55,7 @@ private:
                    std::optional<SteamClient> client, bool listsGame = false);
     QList<SteamLibrary> readLibraryList(const QString &path);
     QSet<QString> seen; // canonical paths of the folders looked below
+    QString steamRoot; // the Steam folder being looked below
 };
 
 bool Search::seenBefore(const QString &folder)
@@ -77,6 +78,7 @@ bool Search::holdsGame(GamePlace place, const QString &path, const QString &game
     if (found) {
         result.gameFolder = gameFolder;
         result.client = client;
+        result.steamRoot = steamRoot;
     }
     return found;
 }
@@ -119,6 +121,7 @@ bool Search::below(const QString &steamPath, std::optional<SteamClient> client)
         step(GamePlace::SteamRoot, steamPath, GameFinding::SameFolder);
         return false;
     }
+    steamRoot = steamPath;
     if (holdsGame(GamePlace::SteamRoot, steamPath, steamPath + QString::fromUtf16(steamGameSuffix),
                   client))
         return true;

@@ -72,6 +72,9 @@ struct GameSearch
     // The client of the Steam root where the game was found; none for the
     // working folder and on Windows.
     std::optional<SteamClient> client;
+    // The Steam install folder below which, or in one of whose libraries,
+    // the game was found; empty for the working folder.
+    QString steamRoot;
 };
 
 // Looks for the game folder: "." when the working folder holds an entry

@@ -3,6 +3,7 @@
 #include "widgetclassform.h"
 
 #include "game/gamefolder.h"
+#include "game/gamelanguage.h"
 
 #include <cstdlib>
 
@@ -15,4 +16,5 @@ void Widget::locateGameFolder()
     }
     gameDir.setPath(*search.gameFolder);
     gameClient = search.client;
+    gameLanguage = findGameLanguage(search).name;
 }

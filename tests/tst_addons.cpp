@@ -29,7 +29,9 @@
 #include <QtEndian>
 
 #include <functional>
+#include <memory>
 #include <utility>
+#include <vector>
 
 // Launcher files, the game's own campaigns in two content folders (a pack
 // with an archive, loose files) with English texts, and three add-ons.
@@ -152,6 +154,82 @@ void AddonsTest::sourcesInOrder()
                      "  Canal Street||||cs_lock",
                      "  mill Road||||mr_surv",
              }));
+}
+
+void AddonsTest::titlesInTheGamesLanguage_data()
+{
+    // The manifest beside the game and its Russian texts: "|" a FIFO, "huge"
+    // a file of 100 MB; none when null.
+    QTest::addColumn<QByteArray>("manifest");
+    QTest::addColumn<QByteArray>("texts");
+    QTest::addColumn<QString>("title");
+
+    const QString siege = QString::fromUtf8("\xd0\x9e\xd1\x81\xd0\xb0\xd0\xb4\xd0\xb0");
+    const QByteArray russian
+            = "\"AppState\" { \"appid\" \"500\" \"UserConfig\" { \"language\" \"russian\" } }";
+    const QByteArray texts = gameTexts(QStringLiteral("Russian"), {{"QV_Orchard", siege}});
+    QTest::newRow("the manifest's language") << russian << texts << siege;
+    QTest::newRow("the texts in UTF-8")
+            << russian
+            << gameTexts(QStringLiteral("Russian"), {{"QV_Orchard", siege}}, QStringConverter::Utf8)
+            << siege;
+    // Bad input gives the English titles and no box.
+    QTest::newRow("no manifest") << QByteArray() << texts << "Orchard Siege";
+    QTest::newRow("a damaged manifest") << russian.chopped(2) << texts << "Orchard Siege";
+    QTest::newRow("a huge manifest") << QByteArray("huge") << texts << "Orchard Siege";
+    QTest::newRow("a language without texts") << russian << QByteArray() << "Orchard Siege";
+    QTest::newRow("texts in Windows-1251")
+            << russian
+            << QByteArray("\"lang\" { \"Tokens\" { \"QV_Orchard\" \"\xce\xf1\xe0\xe4\xe0\" } }")
+            << "Orchard Siege";
+    QTest::newRow("huge texts") << russian << QByteArray("huge") << "Orchard Siege";
+}
+
+// The window shows a campaign as the game would in the language that the
+// game's manifest chooses, English where that language lacks a text or its
+// files are not to be read.
+void AddonsTest::titlesInTheGamesLanguage()
+{
+    QFETCH(QByteArray, manifest);
+    QFETCH(QByteArray, texts);
+    QFETCH(QString, title);
+    const TemporaryFolder library;
+    const QString game = library.filePath(QStringLiteral("steamapps/common/left 4 dead"));
+    writeFile(game + QStringLiteral("/left4dead.exe"), "MZ");
+    QVERIFY(QDir().mkpath(game + QStringLiteral("/left4dead/maps")));
+    writeFile(game + QStringLiteral("/left4dead/missions/orchard.txt"),
+              missionText("Orchard", "coop=or_gate:#QV_Orchard_Gate,or_barn:#QV_Orchard_Barn",
+                          "#QV_Orchard", "Orchard Crew"));
+    writeFile(game + QStringLiteral("/left4dead/resource/left4dead_english.txt"),
+              englishTexts({{"QV_Orchard", "Orchard Siege"}, {"QV_Orchard_Gate", "The Gate"}}));
+    std::vector<std::unique_ptr<Entries>> fifos;
+    const auto place = [&fifos](const QString &path, const QByteArray &bytes) {
+        if (bytes == "|") {
+            fifos.push_back(std::make_unique<Entries>(
+                    QFileInfo(path).path(), QStringList(QFileInfo(path).fileName() + u'|')));
+        } else if (bytes == "huge") {
+            QFile huge(path);
+            QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(100 << 20));
+        } else if (!bytes.isNull()) {
+            writeFile(path, bytes);
+        }
+    };
+    place(library.filePath(QStringLiteral("steamapps/appmanifest_500.acf")), manifest);
+    place(game + QStringLiteral("/left4dead/resource/left4dead_russian.txt"), texts);
+    QElapsedTimer timer;
+    timer.start();
+    {
+        const StartedWindow started(game);
+        QCOMPARE(started.catcher().boxes().size(), 0);
+        QCOMPARE(treeLines(started.tree()),
+                 QStringList({"Cooperative", "  " + title + "|Orchard Crew||",
+                              "    The Gate|Orchard Crew|||or_gate",
+                              "    or_barn|Orchard Crew|||or_barn", "Versus", "Survival"}));
+    }
+    QVERIFY2(withinBound(badInputBound, timer.elapsed()),
+             qPrintable(QString::number(timer.elapsed())));
+    for (const auto &fifo : fifos)
+        QCOMPARE(fifo->fifoReaders(), 0);
 }
 
 void AddonsTest::rowsTellTheirCampaign()

@@ -67,9 +67,11 @@ protected:
 
 protected slots:
     void badInput_data();
+    void titlesInTheGamesLanguage_data();
 
 private slots:
     void sourcesInOrder();
+    void titlesInTheGamesLanguage();
     void rowsTellTheirCampaign();
     void boxes_data();
     void boxes();

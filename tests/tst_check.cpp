@@ -428,6 +428,37 @@ void CheckTest::packsMissionsAndGameFolders()
     QCOMPARE(run.status, status);
 }
 
+// A game folder in a Steam library is checked in the language its manifest
+// chooses, the texts of that language told before the English ones.
+void CheckTest::gameFolderInItsLanguage()
+{
+    const TemporaryFolder library;
+    const QString game = library.filePath(QStringLiteral("steamapps/common/left 4 dead"));
+    QVERIFY(QDir().mkpath(game + QStringLiteral("/left4dead/maps")));
+    writeFile(library.filePath(QStringLiteral("steamapps/appmanifest_500.acf")),
+              "\"AppState\" { \"UserConfig\" { \"language\" \"koreana\" } }");
+    writeFile(game + QStringLiteral("/left4dead/missions/own.txt"),
+              missionText("Own", "survival=ow_one", "#QV_Own"));
+    const QString korean = QString::fromUtf8("\xed\x95\xad\xea\xb5\xac");
+    writeFile(game + QStringLiteral("/left4dead/resource/left4dead_koreana.txt"),
+              gameTexts(QStringLiteral("Koreana"), {{"QV_Own", korean}}, QStringConverter::Utf8));
+    const CommandRun run = runCommand({game});
+    const QString shown = QDir::toNativeSeparators(QFileInfo(game).absoluteFilePath());
+    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.mid(2, 2),
+             QStringList(
+                     {"koreana texts (resource/left4dead_koreana.txt): \""
+                              + QDir::toNativeSeparators(game
+                                                         + QStringLiteral("/left4dead/resource/"
+                                                                          "left4dead_koreana.txt"))
+                              + "\": 1 text (UTF-8)",
+                      "English texts: none found, so a #token title shows the mission's "
+                      "Name"}));
+    QVERIFY2(lines.contains("    Survival: campaign row \"" + korean + "\", map \"ow_one\""),
+             qPrintable(run.out));
+    QVERIFY2(lines.first().startsWith("game folder \"" + shown + "\""), qPrintable(run.out));
+}
+
 using PackFiles = QMap<QString, QByteArray>;
 
 void CheckTest::picturesOfAPack_data()

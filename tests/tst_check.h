@@ -59,6 +59,7 @@ private slots:
     void arguments();
     void program();
     void packsMissionsAndGameFolders();
+    void gameFolderInItsLanguage();
     void picturesOfAPack();
     void installPlan();
     void archiveAloneIsReadAsADownload();

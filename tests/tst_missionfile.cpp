@@ -280,28 +280,37 @@ static void stopIndependentReader()
 
 // Reads `bytes` with vdf-parser too and compares the trees, unless the row is
 // one that npmReadsOtherwise names.
-static void compareWithIndependentReader(const QByteArray &bytes)
+// vdf-parser's reading of `bytes`: {"tree": ...} or {"fault": true}; empty
+// when it gave no answer.
+static QJsonObject independentReading(const QByteArray &bytes)
 {
     TemporaryFolder folder;
     QFile file(folder.filePath(QStringLiteral("sample.txt")));
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return {};
     file.close();
     vdfParser->write(file.fileName().toUtf8() + '\n');
-    QVERIFY2(vdfParserDid([](int ms) {
-                 QElapsedTimer clock;
-                 clock.start();
-                 while (!vdfParser->canReadLine()) {
-                     if (!vdfParser->waitForReadyRead(int(qMax<qint64>(1, ms - clock.elapsed()))))
-                         return false;
-                 }
-                 return true;
-             }),
-             "vdf-parser gave no answer");
-    const QByteArray answer = vdfParser->readLine();
-    QJsonObject theirs = QJsonDocument::fromJson(answer).object();
-    QVERIFY2(!theirs.isEmpty(), answer.constData());
+    const bool answered = vdfParserDid([](int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!vdfParser->canReadLine()) {
+            if (!vdfParser->waitForReadyRead(int(qMax<qint64>(1, ms - clock.elapsed()))))
+                return false;
+        }
+        return true;
+    });
+    if (!answered)
+        return {};
+    QJsonObject theirs = QJsonDocument::fromJson(vdfParser->readLine()).object();
     if (theirs.contains(QLatin1String("fault")))
         theirs = QJsonObject {{"fault", true}};
+    return theirs;
+}
+
+static void compareWithIndependentReader(const QByteArray &bytes)
+{
+    const QJsonObject theirs = independentReading(bytes);
+    QVERIFY2(!theirs.isEmpty(), "vdf-parser gave no answer, or no JSON");
     const KeyValueReading reading = parseKeyValues(decodedText(bytes));
     const QJsonObject ours = reading.complete ? QJsonObject {{"tree", treeJson(reading.keys)}}
                                               : QJsonObject {{"fault", true}};
@@ -312,13 +321,46 @@ static void compareWithIndependentReader(const QByteArray &bytes)
     }
     if (theirs != ours)
         qWarning() << "ours:" << QJsonDocument(ours).toJson(QJsonDocument::Compact).left(2000)
-                   << "\nvdf-parser's:" << answer.left(2000);
+                   << "\nvdf-parser's:"
+                   << QJsonDocument(theirs).toJson(QJsonDocument::Compact).left(2000);
     QVERIFY(theirs == ours);
+}
+
+// The texts of a texts file as vdf-parser reads its bytes, "token=text" with
+// the token case-folded, sorted: the tokens of lang/Tokens, the later of a
+// token written twice, without the translators' notes. Its own decoding
+// (Node's UTF-16 and UTF-8) stands beside the reader's in-place UTF-16 and
+// its UTF-8 check.
+static void compareTextsWithIndependentReader(const QByteArray &bytes, const QStringList &texts)
+{
+    const QJsonObject theirs = independentReading(bytes);
+    QVERIFY2(theirs.contains(QLatin1String("tree")), "vdf-parser read no tree");
+    const auto member = [](const QJsonObject &object, const char *name) {
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+            if (it.key().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return it->isArray() ? it->toArray().first().toObject() : it->toObject();
+        }
+        return QJsonObject();
+    };
+    const QJsonObject tokens
+            = member(member(theirs.value(QLatin1String("tree")).toObject(), "lang"), "Tokens");
+    QMap<QString, QString> read;
+    for (auto it = tokens.constBegin(); it != tokens.constEnd(); ++it) {
+        if (it.key().startsWith(QLatin1String("[english]"), Qt::CaseInsensitive))
+            continue;
+        read.insert(it.key().toCaseFolded(),
+                    it->isArray() ? it->toArray().last().toString() : it->toString());
+    }
+    QStringList lines;
+    for (auto it = read.cbegin(); it != read.cend(); ++it)
+        lines << it.key() + u'=' + it.value();
+    QCOMPARE(lines, texts);
 }
 #else // a Windows build: nothing to compare with
 static void startIndependentReader() { }
 static void stopIndependentReader() { }
 static void compareWithIndependentReader(const QByteArray &) { }
+static void compareTextsWithIndependentReader(const QByteArray &, const QStringList &) { }
 #endif
 
 class MissionFileTest : public QObject
@@ -778,14 +820,51 @@ void MissionFileTest::textTokens_data()
     QTest::newRow("cut inside a UTF-16 unit") << englishText(harborTokens).chopped(3)
                                               << TextTokensProblem::KeyValues << 1 << harborTexts;
     QTest::newRow("UTF-16 LE without a byte-order mark")
-            << englishText(harborTokens).mid(2) << TextTokensProblem::NotUtf16 << 0
-            << QStringList();
-    QTest::newRow("UTF-8") << englishString(harborTokens).toUtf8() << TextTokensProblem::NotUtf16
-                           << 0 << QStringList();
+            << englishText(harborTokens).mid(2) << TextTokensProblem::NotText << 0 << QStringList();
+    QTest::newRow("UTF-8") << englishString(harborTokens).toUtf8() << TextTokensProblem::None << 0
+                           << harborTexts;
+    QTest::newRow("UTF-8 with a byte-order mark")
+            << "\xef\xbb\xbf" + englishString(harborTokens).toUtf8() << TextTokensProblem::None << 0
+            << harborTexts;
+    // Steam's language names that are no plain words, with their own scripts.
+    const QByteArray eastern = "\"QV_Title\" \"\xe6\xb8\xaf\xe5\x8f\xa3\"\n"
+                               "\"QV_Korean\" \"\xed\x95\xad\xea\xb5\xac\"\n"
+                               "\"QV_Wide\" \"\xf0\xa0\x80\x80\"\n";
+    const QStringList easternTexts = {QString::fromUtf8("qv_korean=\xed\x95\xad\xea\xb5\xac"),
+                                      QString::fromUtf8("qv_title=\xe6\xb8\xaf\xe5\x8f\xa3"),
+                                      QString::fromUtf8("qv_wide=\xf0\xa0\x80\x80")};
+    QTest::newRow("schinese and koreana in UTF-16 LE")
+            << englishText(eastern) << TextTokensProblem::None << 0 << easternTexts;
+    QTest::newRow("schinese and koreana in UTF-8")
+            << englishString(eastern).toUtf8() << TextTokensProblem::None << 0 << easternTexts;
+    QTest::newRow("russian in UTF-8")
+            << englishString("\"QV_Title\" \"\xd0\x93\xd0\xb0\xd0\xb2\xd0\xb0\xd0\xbd\xd1\x8c\"\n")
+                       .toUtf8()
+            << TextTokensProblem::None << 0
+            << QStringList(QString::fromUtf8(
+                       "qv_title=\xd0\x93\xd0\xb0\xd0\xb2\xd0\xb0\xd0\xbd\xd1\x8c"));
+    // What is not text throughout gives no title at all.
+    QTest::newRow("Windows-1251 bytes, not UTF-8")
+            << englishString("\"QV_Title\" \"").toUtf8() + "\xc3\xe0\xe2\xe0\xed\xfc\"\n}\n}\n"
+            << TextTokensProblem::NotText << 0 << QStringList();
+    QTest::newRow("UTF-8 cut inside a character")
+            << QByteArray("\"lang\" { \"Tokens\" { \"QV_Title\" \"\xd0")
+            << TextTokensProblem::NotText << 0 << QStringList();
+    QTest::newRow("a NUL byte in UTF-8")
+            << QByteArray("\"lang\" { \"Tokens\" { \"QV_Title\" \"a\0b\" } }", 36)
+            << TextTokensProblem::NotText << 0 << QStringList();
+    // "Docks" with a high surrogate alone after its "o".
+    QTest::newRow("a lone surrogate in UTF-16 LE")
+            << englishText(harborTokens)
+                       .replace(QByteArray("D\0o\0c\0", 6),
+                                QByteArray("D\0o\0\0\xd8"
+                                           "c\0",
+                                           8))
+            << TextTokensProblem::NotText << 0 << QStringList();
     QTest::newRow("UTF-16 BE") << withBom(QString::fromUtf8("\"lang\" { \"Tokens\" { a b } }"),
                                           QStringConverter::Utf16BE)
-                               << TextTokensProblem::NotUtf16 << 0 << QStringList();
-    QTest::newRow("empty") << QByteArray() << TextTokensProblem::NotUtf16 << 0 << QStringList();
+                               << TextTokensProblem::NotText << 0 << QStringList();
+    QTest::newRow("empty") << QByteArray() << TextTokensProblem::NotText << 0 << QStringList();
     QTest::newRow("no Tokens block") << withBom(
             QStringLiteral("\"lang\" { \"Language\" \"English\" }"), QStringConverter::Utf16LE)
                                      << TextTokensProblem::NoTokens << 0 << QStringList();
@@ -811,8 +890,13 @@ void MissionFileTest::textTokens()
         read << it.key() + u'=' + it.value();
     read.sort();
     QCOMPARE(read, texts);
+    QCOMPARE(tokens.utf8,
+             problem != TextTokensProblem::NotText && problem != TextTokensProblem::SizeLimit
+                     && !bytes.startsWith("\xff\xfe"));
     if (problem != TextTokensProblem::SizeLimit)
         compareWithIndependentReader(bytes);
+    if (problem == TextTokensProblem::None)
+        compareTextsWithIndependentReader(bytes, texts);
 
     // Bytes one off the alignment of UTF-16, which cannot be read in place,
     // read the same.

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The sources of mission files in a game folder, without a window: which
-// files are read, in which order, how many, and where the English texts are
+// files are read, in which order, how many, and where the game's texts are
 // taken from.
 #include "catalogue/missionsources.h"
 
@@ -31,6 +31,8 @@ private slots:
     void anAddonInParts();
     void englishTextsFirstFound_data();
     void englishTextsFirstFound();
+    void titlesInTheGamesLanguage_data();
+    void titlesInTheGamesLanguage();
     void contentFoldersOutsideAreNotRead();
 };
 
@@ -190,6 +192,122 @@ void MissionSourcesTest::englishTextsFirstFound()
                  true);
     QCOMPARE(campaigns(readGameContent(QDir(root))),
              QStringList(shown + QStringLiteral(" (missions/a.txt)")));
+}
+
+using TextFiles = QMap<QString, QByteArray>;
+
+void MissionSourcesTest::titlesInTheGamesLanguage_data()
+{
+    // The files of texts beside the English ones, by "FOLDER/PATH" (loose in
+    // the content folder) or "FOLDER/pack:PATH" (in its pak01_dir.vpk).
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<TextFiles>("files");
+    QTest::addColumn<QStringList>("titles"); // the campaign's, then its chapters'
+
+    const QString harbor = QString::fromUtf8("\xd0\x93\xd0\xb0\xd0\xb2\xd0\xb0\xd0\xbd\xd1\x8c");
+    const QString pier = QString::fromUtf8("\xd0\x9f\xd0\xb8\xd1\x80\xd1\x81");
+    const QMap<QString, QString> russian = {{"QV_Title", harbor}, {"QV_Two", pier}};
+    const QByteArray russianTexts = gameTexts(QStringLiteral("Russian"), russian);
+    const QString loose = QStringLiteral("left4dead/resource/left4dead_russian.txt");
+    // English: the title, the first and second chapter; no chapter has a third text.
+    const QStringList english = {"Harbor", "Docks", "Bridge", "c3"};
+    const QStringList inRussian = {harbor, "Docks", pier, "c3"};
+
+    QTest::newRow("loose, UTF-16") << "russian" << TextFiles {{loose, russianTexts}} << inRussian;
+    QTest::newRow("loose, UTF-8") << "russian"
+                                  << TextFiles {{loose,
+                                                 gameTexts(QStringLiteral("Russian"), russian,
+                                                           QStringConverter::Utf8)}}
+                                  << inRussian;
+    QTest::newRow("in the pack") << "russian"
+                                 << TextFiles {{"left4dead/pack:resource/left4dead_russian.txt",
+                                                russianTexts}}
+                                 << inRussian;
+    QTest::newRow("the pack's before the loose file")
+            << "russian"
+            << TextFiles {{"left4dead/pack:resource/left4dead_russian.txt", russianTexts},
+                          {loose, gameTexts(QStringLiteral("Russian"), {{"QV_Title", "Loose"}})}}
+            << inRussian;
+    QTest::newRow("the first content folder's")
+            << "russian"
+            << TextFiles {{"left4dead_dlc3/resource/left4dead_russian.txt", russianTexts},
+                          {"left4dead/pack:resource/left4dead_russian.txt",
+                           gameTexts(QStringLiteral("Russian"), {{"QV_Title", "Later"}})}}
+            << inRussian;
+    QTest::newRow("a file name in capitals")
+            << "russian" << TextFiles {{"left4dead/resource/LEFT4DEAD_Russian.TXT", russianTexts}}
+            << inRussian;
+    QTest::newRow("the language in capitals")
+            << "RUSSIAN" << TextFiles {{loose, russianTexts}} << inRussian;
+    QTest::newRow("a token only the language has")
+            << "russian"
+            << TextFiles {{loose, gameTexts(QStringLiteral("Russian"), {{"QV_Three", pier}})}}
+            << QStringList({"Harbor", "Docks", "Bridge", pier});
+    QTest::newRow("an empty text: the English one")
+            << "russian"
+            << TextFiles {{loose,
+                           gameTexts(QStringLiteral("Russian"),
+                                     {{"QV_Title", ""}, {"QV_Two", pier}})}}
+            << QStringList({"Harbor", "Docks", pier, "c3"});
+    const QString chinese = QString::fromUtf8("\xe6\xb8\xaf\xe5\x8f\xa3");
+    const QString korean = QString::fromUtf8("\xed\x95\xad\xea\xb5\xac");
+    QTest::newRow("schinese") << "schinese"
+                              << TextFiles {{"left4dead/resource/left4dead_schinese.txt",
+                                             gameTexts(QStringLiteral("SChinese"),
+                                                       {{"QV_Title", chinese}})}}
+                              << QStringList({chinese, "Docks", "Bridge", "c3"});
+    QTest::newRow("koreana") << "koreana"
+                             << TextFiles {{"left4dead/resource/left4dead_koreana.txt",
+                                            gameTexts(QStringLiteral("Koreana"),
+                                                      {{"QV_Title", korean}})}}
+                             << QStringList({korean, "Docks", "Bridge", "c3"});
+    // The language's file counts only as text throughout; else English.
+    QTest::newRow("a language without its texts")
+            << "french" << TextFiles {{loose, russianTexts}} << english;
+    QTest::newRow("texts in Windows-1251")
+            << "russian"
+            << TextFiles {{loose,
+                           "\"lang\" { \"Tokens\" { \"QV_Title\" \"\xc3\xe0\xe2\xe0\xed\xfc\" } }"}}
+            << english;
+    QTest::newRow("texts in UTF-16 without a byte-order mark")
+            << "russian" << TextFiles {{loose, russianTexts.mid(2)}} << english;
+    QTest::newRow("texts over the size limit")
+            << "russian" << TextFiles {{loose, russianTexts + QByteArray(textTokensSizeLimit, ' ')}}
+            << english;
+    QTest::newRow("a texts file cut before its tokens")
+            << "russian" << TextFiles {{loose, russianTexts.left(40)}} << english;
+    QTest::newRow("a language that is no name")
+            << "russian/../russian" << TextFiles {{loose, russianTexts}} << english;
+}
+
+void MissionSourcesTest::titlesInTheGamesLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(TextFiles, files);
+    QFETCH(QStringList, titles);
+    const GameFolder game;
+    const QString root = game.path();
+    writeFile(root + QStringLiteral("/left4dead/gameinfo.txt"),
+              gameInfoText({"left4dead_dlc3", "|gameinfo_path|."}));
+    QVERIFY(QDir().mkpath(root + QStringLiteral("/left4dead_dlc3")));
+    writeFile(root + QStringLiteral("/left4dead/resource/left4dead_english.txt"),
+              englishTexts({{"QV_Title", "Harbor"}, {"QV_One", "Docks"}, {"QV_Two", "Bridge"}}));
+    QList<VpkPackFile> pack = {
+            {"missions/a.txt",
+             missionText("Harbor", "coop=c1:#QV_One,c2:#QV_Two,c3:#QV_Three", "#QV_Title"), 0, -1}};
+    for (auto file = files.cbegin(); file != files.cend(); ++file) {
+        const qsizetype inPack = file.key().indexOf(QLatin1String("/pack:"));
+        if (inPack < 0)
+            writeFile(root + u'/' + file.key(), *file);
+        else
+            pack.append({file.key().sliced(inPack + 6), *file, 0, 0});
+    }
+    writeVpkPack(root + QStringLiteral("/left4dead"), QStringLiteral("pak01"), vpkPackBytes(pack),
+                 true);
+    const QList<CatalogueMission> missions
+            = catalogueMissions(readGameContent(QDir(root), PackEntries::Missions, language));
+    QCOMPARE(missions.size(), 1);
+    QCOMPARE(QStringList(missions.first().title) + missions.first().chapterTitles.first(), titles);
 }
 
 // gameinfo.txt may name folders outside the game folder; they are not read.

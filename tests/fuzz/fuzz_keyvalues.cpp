@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Fuzzes the key-value reader and what is read with it: the library list, a
-// mission file, the game's text file and gameinfo.txt's content folders.
+// mission file, the game's text file, a language name and gameinfo.txt's
+// content folders.
 // Beyond crashes, hangs and sanitizer faults it checks that blocks never nest
 // past the limit, that a fault has its line, that the keys read, written out
 // again quoted, read back the same and whole, that a filter of text keys
@@ -9,6 +10,7 @@
 // chapter lists of launchable map names, and that no content folder leaves
 // the game folder.
 #include "catalogue/missionfile.h"
+#include "catalogue/missionsources.h"
 #include "formats/keyvalues.h"
 #include "fuzzcheck.h"
 #include "game/contentfolders.h"
@@ -113,12 +115,15 @@ void checkTextTokens(const QByteArray &bytes)
     const TextTokens tokens = readTextTokens(bytes);
     FUZZ_CHECK(tokens.texts.isEmpty()
                || (tokens.problem != TextTokensProblem::SizeLimit
-                   && tokens.problem != TextTokensProblem::NotUtf16
+                   && tokens.problem != TextTokensProblem::NotText
                    && tokens.problem != TextTokensProblem::NoTokens));
     FUZZ_CHECK((tokens.problem == TextTokensProblem::KeyValues) == (tokens.line >= 1));
     QSet<QString> wanted {QStringLiteral("quorvane-fuzz-absent")};
     for (auto it = tokens.texts.cbegin(); it != tokens.texts.cend(); ++it) {
         FUZZ_CHECK(it.key() == it.key().toCaseFolded());
+        // Text throughout: no lone surrogate, and from UTF-8 no NUL.
+        FUZZ_CHECK(it.key().isValidUtf16() && it->isValidUtf16());
+        FUZZ_CHECK(!tokens.utf8 || !it->contains(QChar(0)));
         if (it.key().size() % 2 == 0)
             wanted.insert(it.key());
     }
@@ -139,6 +144,24 @@ void checkContentFolders(const QByteArray &bytes)
                    && !folder.contains(u'\\'));
         FUZZ_CHECK(!folder.split(u'/').contains(QStringLiteral("..")));
         FUZZ_CHECK(contentFolderOfSearchPath(folder) == folder);
+    }
+}
+
+// A value accepted as a language, as a manifest or registry.vdf may hold
+// any, is a short run of lower-case ASCII letters, so that the texts' file
+// name it makes stays in resource/.
+void checkLanguageNames(const QList<KeyValue> &keys)
+{
+    for (const KeyValue &key : keys) {
+        checkLanguageNames(key.block);
+        const std::optional<QString> name = acceptedLanguageName(key.value);
+        if (!name)
+            continue;
+        FUZZ_CHECK(!name->isEmpty() && name->size() <= languageNameLimit
+                   && *name == key.value.toLower());
+        FUZZ_CHECK(std::all_of(name->begin(), name->end(),
+                               [](QChar c) { return c >= u'a' && c <= u'z'; }));
+        FUZZ_CHECK(gameTextsPath(*name).count(u'/') == 1);
     }
 }
 
@@ -174,6 +197,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(ordered.at(i).listsGame == (i < listing));
         checkLibraryPath(ordered.at(i).path);
     }
+
+    checkLanguageNames(reading.keys);
 
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     checkMission(bytes);

@@ -220,6 +220,24 @@ WorkingFolder::~WorkingFolder()
     QDir::setCurrent(previous);
 }
 
+Home::Home(const QByteArray &path)
+    : previous(qgetenv("HOME"))
+    , wasSet(qEnvironmentVariableIsSet("HOME"))
+{
+    if (path.isNull())
+        qunsetenv("HOME");
+    else
+        qputenv("HOME", path);
+}
+
+Home::~Home()
+{
+    if (wasSet)
+        qputenv("HOME", previous);
+    else
+        qunsetenv("HOME");
+}
+
 #ifdef Q_OS_UNIX
 // The whole of a small /proc file, or nothing.
 static QByteArray procFile(const QByteArray &path)

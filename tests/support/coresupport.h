@@ -180,6 +180,19 @@ private:
     QString previous;
 };
 
+// Points HOME at `path` (unsets it for a null one) for the life of the
+// object.
+class Home
+{
+public:
+    explicit Home(const QByteArray &path);
+    ~Home();
+
+private:
+    QByteArray previous;
+    bool wasSet;
+};
+
 #ifdef Q_OS_UNIX
 // Makes a FIFO at `path` and, while it lives, releases every reader blocked
 // in opening it (such a reader would wait for a writer for ever) and counts

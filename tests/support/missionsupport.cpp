@@ -50,12 +50,21 @@ QByteArray missionText(const QString &name, const QString &modes, const QString 
 
 QByteArray englishTexts(const QMap<QString, QString> &tokens)
 {
-    QString text = QStringLiteral("\"lang\"\n{\n\t\"Language\"\t\"English\"\n\t\"Tokens\"\n\t{\n");
+    return gameTexts(QStringLiteral("English"), tokens);
+}
+
+QByteArray gameTexts(const QString &language, const QMap<QString, QString> &tokens,
+                     QStringConverter::Encoding encoding)
+{
+    QString text = QStringLiteral("\"lang\"\n{\n\t\"Language\"\t") + quotedKey(language)
+            + QStringLiteral("\n\t\"Tokens\"\n\t{\n");
     for (auto it = tokens.cbegin(); it != tokens.cend(); ++it)
         text += QStringLiteral("\t\t") + quotedKey(it.key()) + u'\t' + quotedKey(it.value())
                 + u'\n';
     text += QStringLiteral("\t}\n}\n");
-    QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    if (encoding == QStringConverter::Utf8)
+        return text.toUtf8();
+    QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
     return encoder(text);
 }
 

@@ -2,7 +2,7 @@
 #ifndef QUORVANE_MISSIONSUPPORT_H
 #define QUORVANE_MISSIONSUPPORT_H
 
-// Mission files, the game's English texts, gameinfo.txt and add-on packs in
+// Mission files, the game's texts, gameinfo.txt and add-on packs in
 // a game folder, for tests. QtCore only.
 
 #include "vpkpack.h"
@@ -11,6 +11,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringConverter>
 #include <QStringList>
 
 // A mission file with Name `name` and Version 1, DisplayTitle, Author and
@@ -23,6 +24,11 @@ QByteArray missionText(const QString &name, const QString &modes, const QString 
 // The game's English texts holding `tokens` (name to text): UTF-16 LE with a
 // byte-order mark.
 QByteArray englishTexts(const QMap<QString, QString> &tokens);
+
+// The game's texts in `language` ("Russian"), as englishTexts, in `encoding`:
+// with a byte-order mark, but none for UTF-8.
+QByteArray gameTexts(const QString &language, const QMap<QString, QString> &tokens,
+                     QStringConverter::Encoding encoding = QStringConverter::Utf16LE);
 
 // A gameinfo.txt whose search paths are Game `paths`, in order.
 QByteArray gameInfoText(const QStringList &paths);

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The add-on sources' bad input that Unix folders can hold: a FIFO and a link
-// to a device in left4dead/addons; and what a name in a pack could lead to,
-// watched with inotify: never opened.
+// to a device in left4dead/addons, a FIFO for the game's manifest or texts; and what a name in a
+// pack could lead to, watched with inotify: never opened.
 #include "tst_addons.h"
 
+#include "missionsupport.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -18,6 +19,9 @@
 class AddonsUnixTest : public AddonsTest
 {
     Q_OBJECT
+
+protected slots:
+    void titlesInTheGamesLanguage_data();
 
 protected:
     QList<BadCase> badCases() const override;
@@ -51,6 +55,16 @@ QList<BadCase> AddonsUnixTest::badCases() const
                      {"left4dead/addons/bad.vpk: skipped: not a regular file, so it is not read"},
                      {}},
             };
+}
+
+void AddonsUnixTest::titlesInTheGamesLanguage_data()
+{
+    AddonsTest::titlesInTheGamesLanguage_data();
+    const QByteArray russian = "\"AppState\" { \"UserConfig\" { \"language\" \"russian\" } }";
+    QTest::newRow("a manifest that is a FIFO")
+            << QByteArray("|") << gameTexts(QStringLiteral("Russian"), {{"QV_Orchard", "X"}})
+            << "Orchard Siege";
+    QTest::newRow("texts that are a FIFO") << russian << QByteArray("|") << "Orchard Siege";
 }
 
 void AddonsUnixTest::watch(const GameFolder &game, const BadCase &bad)

@@ -212,8 +212,11 @@ void CheckUnixTest::game_data()
     QTest::addColumn<QByteArray>("game"); // left4dead.exe, none when null
     QTest::addColumn<bool>("maps");
     QTest::addColumn<QStringList>("clients"); // stub Steam clients on the PATH
+    // The manifest beside the game, in its library's steamapps; none when null.
+    QTest::addColumn<QByteArray>("manifest");
     QTest::addColumn<QStringList>("lines"); // "%" the working folder, "~" the Steam
-                                            // folder, "@" the library, "$" the clients
+                                            // folder, "@" the library, "$" the clients,
+                                            // "^" HOME
     QTest::addColumn<int>("status");
 
     const QByteArray windows("MZ\x90\0", 4);
@@ -225,6 +228,15 @@ void CheckUnixTest::game_data()
     const QString rootGame = QStringLiteral("~/steamapps/common/left 4 dead");
     const QString rootFolders
             = "game folder: \"" + rootGame + "\"\nmaps folder: \"" + rootGame + "/left4dead/maps\"";
+    // Where the language of a game in the library `library` was looked for,
+    // and none found.
+    const auto noLanguage = [](const QString &library) {
+        return QStringList(
+                {"language: english, as no place names one",
+                 "  the game's manifest \"" + library + "/steamapps/appmanifest_500.acf\": missing",
+                 "  Steam's registry.vdf \"~/registry.vdf\": missing",
+                 "  Steam's registry.vdf \"^/.steam/registry.vdf\": missing"});
+    };
     // What the sources of campaigns in a game folder of `game` hold: nothing.
     const auto noSources = [](const QString &game, bool maps) {
         QStringList lines;
@@ -240,7 +252,7 @@ void CheckUnixTest::game_data()
     };
 
     QTest::newRow("in a library, through the native client")
-            << "library" << windows << true << all
+            << "library" << windows << true << all << QByteArray()
             << home
                     + QStringList(
                             {"Steam folder \"~\": no steamapps/common/left 4 dead",
@@ -252,37 +264,55 @@ void CheckUnixTest::game_data()
                              "maps folder: \"@/steamapps/common/left 4 dead/left4dead/maps\"",
                              "launch: \"$/steam\" \"-applaunch\" \"500\", then the game's "
                              "arguments"})
-                    + noSources("@/steamapps/common/left 4 dead", true)
+                    + noLanguage("@") + noSources("@/steamapps/common/left 4 dead", true)
             << 0;
     QTest::newRow("below the Steam folder, not a Windows program")
-            << "root" << QByteArray("#!/bin/sh\n") << true << all
+            << "root" << QByteArray("#!/bin/sh\n") << true << all << QByteArray()
             << home + QStringList(inRoot) + rootFolders.split(u'\n')
                     + QStringList("launch: \"" + rootGame
                                   + "/left4dead.exe\" itself, then the game's arguments (it is "
                                     "not a Windows program)")
-                    + noSources(rootGame, true)
+                    + noLanguage("~") + noSources(rootGame, true)
             << 0;
     QTest::newRow("in the working folder without maps, through Flatpak")
             << "working folder" << windows << false << QStringList({"snap", "flatpak"})
+            << QByteArray()
             << QStringList({"working folder \"%\": holds left4dead.exe", "game folder: \"%\"",
                             "maps folder: missing, so Quorvane says \"Incorrect Left 4 Dead "
                             "folder\"",
                             "launch: \"$/flatpak\" \"run\" \"com.valvesoftware.Steam\" "
-                            "\"-applaunch\" \"500\", then the game's arguments"})
+                            "\"-applaunch\" \"500\", then the game's arguments",
+                            "language: english, as no place names one"})
                     + noSources("%", false)
             << 0;
-    QTest::newRow("no Steam client") << "root" << windows << true << QStringList()
+    QTest::newRow("no Steam client") << "root" << windows << true << QStringList() << QByteArray()
                                      << home + QStringList(inRoot) + rootFolders.split(u'\n')
                     + QStringList("launch: no Steam client (steam, flatpak or snap on the PATH), "
                                   "so Launch shows a box and starts nothing")
-                    + noSources(rootGame, true)
+                    + noLanguage("~") + noSources(rootGame, true)
                                      << 0;
-    QTest::newRow("no left4dead.exe") << "root" << QByteArray() << true << all
+    QTest::newRow("no left4dead.exe") << "root" << QByteArray() << true << all << QByteArray()
                                       << home + QStringList(inRoot) + rootFolders.split(u'\n')
                     + QStringList("launch: nothing, the game folder holds no left4dead.exe")
-                    + noSources(rootGame, true)
+                    + noLanguage("~") + noSources(rootGame, true)
                                       << 0;
-    QTest::newRow("not found") << "none" << QByteArray() << true << all
+    QStringList russianSources = noSources(rootGame, true);
+    russianSources.insert(2,
+                          "russian texts (resource/left4dead_russian.txt): none found, so a "
+                          "#token title shows the English text");
+    QTest::newRow("the language the manifest chooses")
+            << "root" << windows << true << all
+            << QByteArray("\"AppState\" { \"UserConfig\" { \"language\" \"Russian\" } }")
+            << home + QStringList(inRoot) + rootFolders.split(u'\n')
+                    + QStringList({"launch: \"$/steam\" \"-applaunch\" \"500\", then the game's "
+                                   "arguments",
+                                   "language: russian, from the game's manifest "
+                                   "\"~/steamapps/appmanifest_500.acf\"",
+                                   "  the game's manifest \"~/steamapps/appmanifest_500.acf\": "
+                                   "names \"Russian\""})
+                    + russianSources
+            << 0;
+    QTest::newRow("not found") << "none" << QByteArray() << true << all << QByteArray()
                                << home
                     + QStringList({"Steam folder \"~\": no steamapps/common/left 4 dead",
                                    "  library list \"~/steamapps/libraryfolders.vdf\": broken; 3 "
@@ -306,6 +336,7 @@ void CheckUnixTest::game()
     QFETCH(QByteArray, game);
     QFETCH(bool, maps);
     QFETCH(QStringList, clients);
+    QFETCH(QByteArray, manifest);
     QFETCH(QStringList, lines);
     QFETCH(int, status);
 
@@ -336,6 +367,8 @@ void CheckUnixTest::game()
             exe.write(game);
         }
     }
+    if (!manifest.isNull())
+        writeFile(QDir::cleanPath(folder + QStringLiteral("/../../appmanifest_500.acf")), manifest);
     const SteamClients stubs(clients);
     QProcessEnvironment environment = environmentWithHome(home.path());
     environment.insert(QStringLiteral("PATH"), stubs.path());
@@ -348,7 +381,8 @@ void CheckUnixTest::game()
     for (QString line : lines) {
         for (int i = 0; i < roots.size(); ++i)
             line.replace(QStringLiteral("~%1").arg(i), roots.at(i).path);
-        expected << line.replace(u'~', steam)
+        expected << line.replace(u'^', home.path())
+                            .replace(u'~', steam)
                             .replace(u'@', library.path())
                             .replace(u'%', work.path())
                             .replace(u'$', stubs.path());

@@ -14,32 +14,6 @@
 // The error box as the child process reports it.
 static const QString notFoundBox = errorBox(QStringLiteral("Left 4 Dead not found!"));
 
-// Points HOME at a folder for the life of the object.
-class Home
-{
-public:
-    explicit Home(const QByteArray &path)
-        : previous(qgetenv("HOME"))
-        , wasSet(qEnvironmentVariableIsSet("HOME"))
-    {
-        if (path.isNull())
-            qunsetenv("HOME");
-        else
-            qputenv("HOME", path);
-    }
-    ~Home()
-    {
-        if (wasSet)
-            qputenv("HOME", previous);
-        else
-            qunsetenv("HOME");
-    }
-
-private:
-    QByteArray previous;
-    bool wasSet;
-};
-
 static void makeGameBelow(const QString &steamRoot)
 {
     QVERIFY(QDir().mkpath(steamRoot + QStringLiteral("/steamapps/common/left 4 dead")));
