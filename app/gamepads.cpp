@@ -9,11 +9,7 @@
 
 #include <cstdio>
 
-// The auto-repeat delay that X and Windows use by default; Qt tells the
-// repeat rate alone.
-static constexpr int repeatDelayMs = 500;
-
-static int repeatIntervalMs()
+int Gamepads::repeatIntervalMs()
 {
     const int rate = QGuiApplication::styleHints()->keyboardAutoRepeatRate();
     return rate > 0 ? 1000 / rate : 33;
@@ -104,12 +100,11 @@ bool Gamepads::start()
         std::fprintf(stderr, "Game controllers cannot be read: %s\n", SDL_GetError());
         return false;
     }
-    // Only what the window answers to is queued.
-    for (const Uint32 type :
-         {SDL_JOYAXISMOTION, SDL_JOYBALLMOTION, SDL_JOYHATMOTION, SDL_JOYBUTTONDOWN,
-          SDL_JOYBUTTONUP, SDL_JOYDEVICEADDED, SDL_JOYDEVICEREMOVED, SDL_JOYBATTERYUPDATED,
-          SDL_CONTROLLERTOUCHPADDOWN, SDL_CONTROLLERTOUCHPADMOTION, SDL_CONTROLLERTOUCHPADUP,
-          SDL_CONTROLLERSENSORUPDATE})
+    // A pad's touchpad and motion sensors mean nothing here and come by the
+    // hundred a second: not queued. The joystick events must stay, as SDL
+    // makes the game controller's out of them.
+    for (const Uint32 type : {SDL_CONTROLLERTOUCHPADDOWN, SDL_CONTROLLERTOUCHPADMOTION,
+                              SDL_CONTROLLERTOUCHPADUP, SDL_CONTROLLERSENSORUPDATE})
         SDL_EventState(type, SDL_IGNORE);
     started = true;
     settle();

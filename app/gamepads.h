@@ -26,6 +26,11 @@ public:
     static constexpr int pollMs = 16;
     // How often a controller plugged in is looked for while none is attached.
     static constexpr int lookMs = 1000;
+    // A held direction repeats as a held key does: after the auto-repeat
+    // delay that X and Windows use by default (Qt tells the rate alone), at
+    // the keyboard's repeat rate.
+    static constexpr int repeatDelayMs = 500;
+    static int repeatIntervalMs();
 
     explicit Gamepads(QObject *parent = nullptr);
     ~Gamepads() override;
@@ -40,6 +45,8 @@ public:
     int pollInterval() const { return timer.isActive() ? timer.interval() : 0; }
 
 signals:
+    // Emitted while the controllers are read: a receiver that opens a box
+    // is connected queued, so that the reading goes on in the box's loop.
     void action(PadAction action);
     // A controller was opened or let go: `attached` are open now.
     void attachedChanged(int attached);
