@@ -118,7 +118,8 @@ void Gamepads::schedule()
         timer.stop();
         return;
     }
-    const int interval = controllers.isEmpty() ? lookMs : pollMs;
+    const bool inUse = motion.holding() || clock.elapsed() - lastInputMs < inUseMs;
+    const int interval = controllers.isEmpty() ? lookMs : inUse ? pollMs : restMs;
     if (!timer.isActive() || timer.interval() != interval)
         timer.start(interval);
 }
@@ -195,6 +196,7 @@ void Gamepads::stickMoved(qint32 instance, int x, int y)
     if (direction == pad->stick)
         return;
     pad->stick = direction;
+    lastInputMs = clock.elapsed();
     motion.release(stickSource(instance));
     if (direction)
         emitMove(motion.press(*direction, stickSource(instance), clock.elapsed()));
@@ -208,6 +210,9 @@ void Gamepads::poll()
     for (int handled = 0; handled < 256
          && SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
          ++handled) {
+        // A stick that jitters within its dead zone does not count as use.
+        if (event.type == SDL_CONTROLLERBUTTONDOWN || event.type == SDL_CONTROLLERBUTTONUP)
+            lastInputMs = clock.elapsed();
         switch (event.type) {
         case SDL_CONTROLLERDEVICEADDED:
             open(event.cdevice.which);
@@ -247,4 +252,5 @@ void Gamepads::poll()
         }
     }
     emitMove(motion.repeat(clock.elapsed()));
+    schedule();
 }

@@ -14,8 +14,9 @@
 // window has been painted, so that it costs the window's appearance nothing.
 // SDL has no event to wait for without its video subsystem, so controllers
 // are read from a timer, and only while the program is the active one: often
-// (pollMs) while a controller is attached, once a second for one plugged in
-// while none is, never while another program has the focus.
+// (pollMs) while a controller is in use, less often (restMs) while one lies
+// untouched, once a second for one plugged in while none is, never while
+// another program has the focus.
 class Gamepads : public QObject
 {
     Q_OBJECT
@@ -24,6 +25,12 @@ public:
     // How often attached controllers are read; at most half the keyboard's
     // usual repeat interval, so that a held direction repeats on time.
     static constexpr int pollMs = 16;
+    // How often an attached controller is read once it has been untouched for
+    // a while (inUseMs): each reading costs some 30 microseconds, and
+    // reading it at pollMs would cost an idle window 0.2 % of a core. The
+    // first press after a rest waits this long at most.
+    static constexpr int restMs = 50;
+    static constexpr int inUseMs = 2000;
     // How often a controller plugged in is looked for while none is attached.
     static constexpr int lookMs = 1000;
     // A held direction repeats as a held key does: after the auto-repeat
@@ -66,6 +73,8 @@ private:
         std::optional<PadAction> stick;
     };
     bool started = false;
+    // When a controller's button or stick's direction last changed, by clock.
+    qint64 lastInputMs = -inUseMs;
     QHash<qint32, Pad> controllers;
     PadMotion motion;
     QElapsedTimer clock;

@@ -19,8 +19,15 @@
 //             add-on and paint the window; report "poster NS WIDTH", the
 //             time from the click to the painted poster and its shown width,
 //             then quit
+//   idle      once shown, active and reading controllers, wait SECONDS
+//             (the next argument, default 60) and report "idle NS ATTACHED
+//             INTERVAL": the process's CPU time in that span from
+//             /proc/self/stat, the controllers attached and the reader's
+//             timer interval, then quit
+//   idle-pad  the same with one of SDL's virtual controllers attached
 #include "benchapp.h"
 #include "expectedarguments.h"
+#include "gamepads.h"
 #include "programicon.h"
 #include "widget.h"
 
@@ -31,6 +38,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <SDL.h>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -39,6 +48,71 @@
 #include <vector>
 
 static const char *mode = "start";
+static int idleSeconds = 60;
+
+// The process's user and system time from /proc/self/stat (utime and stime,
+// the 14th and 15th fields, in clock ticks), in nanoseconds.
+static long long processCpuNs()
+{
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        std::fputs("bench: no /proc/self/stat\n", stderr);
+        std::exit(2);
+    }
+    const QByteArray text = stat.read(4096);
+    // The fields after the command's name, which may hold spaces: state first.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    const long long ticks = fields.value(11).toLongLong() + fields.value(12).toLongLong();
+    return ticks * 1000000000LL / sysconf(_SC_CLK_TCK);
+}
+
+// Calls `then` once `ready` holds, looking every 10 ms.
+static void whenReady(QWidget *window, std::function<bool()> ready, std::function<void()> then)
+{
+    auto *look = new QTimer(window);
+    QObject::connect(look, &QTimer::timeout, window, [look, ready, then] {
+        if (!ready())
+            return;
+        look->deleteLater();
+        then();
+    });
+    look->start(10);
+}
+
+static void measureIdle(QWidget *window)
+{
+    auto *gamepads = window->findChild<Gamepads *>(QStringLiteral("Gamepads"));
+    const bool withPad = std::strcmp(mode, "idle-pad") == 0;
+    whenReady(
+            window, [] { return SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0; },
+            [=] {
+                if (withPad) {
+                    SDL_VirtualJoystickDesc description {};
+                    description.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+                    description.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+                    description.naxes = SDL_CONTROLLER_AXIS_MAX;
+                    description.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+                    if (SDL_JoystickAttachVirtualEx(&description) < 0) {
+                        std::fprintf(stderr, "bench: no virtual controller: %s\n", SDL_GetError());
+                        std::exit(2);
+                    }
+                }
+                whenReady(
+                        window,
+                        [=] {
+                            return gamepads->attached() == (withPad ? 1 : 0)
+                                    && window->isActiveWindow();
+                        },
+                        [=] {
+                            const long long start = processCpuNs();
+                            QTimer::singleShot(idleSeconds * 1000, window, [=] {
+                                reportLine("idle", processCpuNs() - start, gamepads->attached(),
+                                           gamepads->pollInterval());
+                                QCoreApplication::quit();
+                            });
+                        });
+            });
+}
 
 static int campaignCount(const QTreeWidget *tree)
 {
@@ -137,7 +211,9 @@ static void clickPoster(QWidget *window)
 
 static void onShown(QWidget *window)
 {
-    if (std::strcmp(mode, "poster") == 0) {
+    if (std::strncmp(mode, "idle", 4) == 0) {
+        QTimer::singleShot(0, window, [window] { measureIdle(window); });
+    } else if (std::strcmp(mode, "poster") == 0) {
         QTimer::singleShot(0, window, [window] { clickPoster(window); });
     } else if (std::strncmp(mode, "keys", 4) == 0) {
         QTimer::singleShot(0, window, [window] { holdDown(window); });
@@ -156,6 +232,8 @@ int main(int argc, char *argv[])
 {
     if (argc > 1)
         mode = argv[1];
+    if (argc > 2)
+        idleSeconds = std::atoi(argv[2]);
     BenchApplication application(argc, argv);
     setProgramIconOncePainted();
     Widget window;

@@ -2,7 +2,7 @@
 # Run at install time for the portable Linux archive (component "portable"):
 # puts Qt's plug-ins that Quorvane needs under plugins/, every library they and
 # the programs need that a desktop system cannot be relied on to have (Qt, ICU,
-# the image libraries, the xcb and xkb helpers, libarchive and its libxml2) under lib/, each library's
+# the image libraries, the xcb and xkb helpers, libarchive and its libxml2, SDL2) under lib/, each library's
 # Debian copyright file under licenses/, and points every object's run path at
 # lib/ relative to itself. DT_RPATH (patchelf --force-rpath), not RUNPATH: it
 # also serves the libraries' own dependencies and comes before
@@ -17,7 +17,8 @@ set(programs "${top}/quorvane" "${top}/quorvane-check")
 
 # Left to the system, by the name a binary asks for: the C library and the
 # compiler's runtime, the graphics drivers' GL and EGL, the X11, Wayland,
-# D-Bus and GLib client libraries and the font stack, which must match the
+# D-Bus and GLib client libraries, the font stack and the sound servers'
+# clients (SDL2 links them, Quorvane plays no sound), which must match the
 # system's own servers, drivers and configuration, and what they and
 # libarchive are built on, which even a minimal Debian has (acl, bzip2, nettle).
 set(system_libraries
@@ -25,7 +26,9 @@ set(system_libraries
   "^lib(stdc\\+\\+|gcc_s)\\.so"
   "^lib(GL|EGL|GLX|GLdispatch|OpenGL|gbm|drm)\\.so"
   "^lib(X11|X11-xcb|xcb|Xau|Xdmcp)\\.so"
-  "^libwayland-(client|cursor|egl)\\.so"
+  "^libX(ext|cursor|i|fixes|randr|ss|render|xf86vm|inerama)\\.so"
+  "^libwayland-(client|cursor|egl|server)\\.so" "^libdecor-0\\.so"
+  "^lib(asound|pulse|pulse-simple)\\.so"
   "^libdbus-1\\.so" "^lib(glib|gobject|gio|gmodule|gthread)-2\\.0\\.so"
   "^lib(fontconfig|freetype|harfbuzz|graphite2|brotlicommon|brotlidec|expat)\\.so"
   "^lib(z|zstd|lzma|lz4|ffi|bsd|md|uuid|cap|gcrypt|gpg-error|systemd|pcre2-8)\\.so"

@@ -106,6 +106,8 @@ if(WIN32)
   # imports them yet.
   file(GLOB libarchive_dlls ${QUORVANE_LIBARCHIVE_BIN}/*.dll)
   install(FILES ${libarchive_dlls} DESTINATION .)
+  # SDL2.dll of tools/windows/build-sdl2.sh, which reads the controllers.
+  install(FILES ${QUORVANE_SDL2_DLL} DESTINATION .)
   # The MinGW runtime comes unstripped (libstdc++ alone is 24 MB).
   install(CODE "
     file(GLOB_RECURSE binaries \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/*.dll\")
@@ -116,6 +118,9 @@ if(WIN32)
   install(FILES ${PROJECT_SOURCE_DIR}/tools/windows/LICENSES.txt ${qt_licences} DESTINATION licenses)
   # libarchive's, zlib's, bzip2's and xz-utils' copyright files, from their source packages.
   install(DIRECTORY ${QUORVANE_LIBARCHIVE_BIN}/../licenses/ DESTINATION licenses)
+  # SDL2's, from its source package.
+  get_filename_component(sdl2_licenses "${QUORVANE_SDL2_DLL}/../../licenses" ABSOLUTE)
+  install(DIRECTORY ${sdl2_licenses}/ DESTINATION licenses)
 elseif(UNIX AND NOT APPLE)
   set(docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/quorvane)
   install(TARGETS quorvane quorvane-check RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

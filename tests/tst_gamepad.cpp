@@ -24,6 +24,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+// The suite's main is its own: SDL is not to rename it SDL_main on Windows.
+#define SDL_MAIN_HANDLED
 #include <SDL.h>
 
 #include <memory>
@@ -410,8 +412,10 @@ void GamepadTest::pluggedInAndOut()
     {
         VirtualPad pad(shown.window);
         QVERIFY(pad.taken());
-        QCOMPARE(gamepads->pollInterval(), Gamepads::pollMs);
+        // Untouched, it is read less often than in use.
+        QCOMPARE(gamepads->pollInterval(), Gamepads::restMs);
         QVERIFY(pad.tap(SDL_CONTROLLER_BUTTON_DPAD_RIGHT));
+        QCOMPARE(gamepads->pollInterval(), Gamepads::pollMs);
         // Pulled out while Down is held: no repeat comes after.
         QVERIFY(pad.hold(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true));
         QVERIFY(waitUntil(windowEventBound, [&pad] { return pad.actions.size() == 2; }));

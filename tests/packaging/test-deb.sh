@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # test-deb.sh DEB ROOTFOLDER DEMO SCRATCH VERSION
-# Checks that the package depends on libarchive13 (dpkg-shlibdeps reads it
+# Checks that the package depends on libarchive13 and libsdl2-2.0-0 (dpkg-shlibdeps reads them
 # from the programs), then installs it into an overlay of the clean Debian
 # 12 root (make-root.sh), which holds no Qt: apt-get pulls what the package's
 # dependencies name (without recommended packages, so the dependencies alone
@@ -22,8 +22,10 @@ where=$scratch
 [ -n "${DISPLAY:-}" ] || fail "no DISPLAY"
 [ -f "$deb" ] || fail "no package $deb"
 depends=$(dpkg-deb -f "$deb" Depends)
-grep -q -E '(^|, )libarchive13( |,|$)' <<<"$depends" || fail "the package does not depend on libarchive13: $depends"
-echo "the package depends on libarchive13, as dpkg-shlibdeps found"
+for library in libarchive13 libsdl2-2.0-0; do
+  grep -q -E "(^|, )$library( |,|\$)" <<<"$depends" || fail "the package does not depend on $library: $depends"
+done
+echo "the package depends on libarchive13 and libsdl2-2.0-0, as dpkg-shlibdeps found"
 enter_root "$rootfolder" "$scratch"
 keep_display
 
