@@ -3,11 +3,76 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLibrary>
 #include <QStyleHints>
 
 #include <SDL.h>
 
 #include <cstdio>
+
+namespace {
+
+// SDL's functions that the reader calls. SDL is loaded once the window has
+// been painted, not linked: loading it and the libraries it links (the sound
+// servers' clients among them) at the program's start took some 2.5 ms.
+struct Sdl
+{
+    decltype(&SDL_SetHint) setHint;
+    decltype(&SDL_InitSubSystem) initSubSystem;
+    decltype(&SDL_QuitSubSystem) quitSubSystem;
+    decltype(&SDL_GetError) getError;
+    decltype(&SDL_EventState) eventState;
+    decltype(&SDL_PumpEvents) pumpEvents;
+    decltype(&SDL_PeepEvents) peepEvents;
+    decltype(&SDL_GameControllerOpen) controllerOpen;
+    decltype(&SDL_GameControllerClose) controllerClose;
+    decltype(&SDL_GameControllerFromInstanceID) controllerFromInstance;
+    decltype(&SDL_GameControllerGetAxis) controllerAxis;
+    decltype(&SDL_GameControllerGetJoystick) controllerJoystick;
+    decltype(&SDL_JoystickInstanceID) joystickInstance;
+};
+
+Sdl sdl;
+
+template<typename Function> bool resolve(QLibrary &library, Function &function, const char *name)
+{
+    function = reinterpret_cast<Function>(library.resolve(name));
+    if (!function)
+        std::fprintf(stderr, "Game controllers cannot be read: %s lacks %s\n",
+                     qPrintable(library.fileName()), name);
+    return function != nullptr;
+}
+
+// Loads SDL (libSDL2-2.0.so.0, SDL2.dll) and finds its functions; false,
+// and why on standard error, if it cannot. It stays loaded.
+bool loadSdl()
+{
+#ifdef Q_OS_WIN
+    QLibrary library(QStringLiteral("SDL2"));
+#else
+    QLibrary library(QStringLiteral("SDL2-2.0"), 0);
+#endif
+    if (!library.load()) {
+        std::fprintf(stderr, "Game controllers cannot be read: %s\n",
+                     qPrintable(library.errorString()));
+        return false;
+    }
+    return resolve(library, sdl.setHint, "SDL_SetHint")
+            && resolve(library, sdl.initSubSystem, "SDL_InitSubSystem")
+            && resolve(library, sdl.quitSubSystem, "SDL_QuitSubSystem")
+            && resolve(library, sdl.getError, "SDL_GetError")
+            && resolve(library, sdl.eventState, "SDL_EventState")
+            && resolve(library, sdl.pumpEvents, "SDL_PumpEvents")
+            && resolve(library, sdl.peepEvents, "SDL_PeepEvents")
+            && resolve(library, sdl.controllerOpen, "SDL_GameControllerOpen")
+            && resolve(library, sdl.controllerClose, "SDL_GameControllerClose")
+            && resolve(library, sdl.controllerFromInstance, "SDL_GameControllerFromInstanceID")
+            && resolve(library, sdl.controllerAxis, "SDL_GameControllerGetAxis")
+            && resolve(library, sdl.controllerJoystick, "SDL_GameControllerGetJoystick")
+            && resolve(library, sdl.joystickInstance, "SDL_JoystickInstanceID");
+}
+
+} // namespace
 
 int Gamepads::repeatIntervalMs()
 {
@@ -46,8 +111,8 @@ Gamepads::~Gamepads()
     if (!started)
         return;
     for (const Pad &pad : std::as_const(controllers))
-        SDL_GameControllerClose(static_cast<SDL_GameController *>(pad.controller));
-    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        sdl.controllerClose(static_cast<SDL_GameController *>(pad.controller));
+    sdl.quitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 namespace {
@@ -92,12 +157,14 @@ bool Gamepads::start()
 {
     if (started)
         return true;
+    if (!loadSdl())
+        return false;
     // Qt handles the signals and the window; SDL is to read controllers only,
     // whether or not a window of SDL's own has the focus (it has none).
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
-        std::fprintf(stderr, "Game controllers cannot be read: %s\n", SDL_GetError());
+    sdl.setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sdl.setHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    if (sdl.initSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        std::fprintf(stderr, "Game controllers cannot be read: %s\n", sdl.getError());
         return false;
     }
     // A pad's touchpad and motion sensors mean nothing here and come by the
@@ -105,7 +172,7 @@ bool Gamepads::start()
     // makes the game controller's out of them.
     for (const Uint32 type : {SDL_CONTROLLERTOUCHPADDOWN, SDL_CONTROLLERTOUCHPADMOTION,
                               SDL_CONTROLLERTOUCHPADUP, SDL_CONTROLLERSENSORUPDATE})
-        SDL_EventState(type, SDL_IGNORE);
+        sdl.eventState(type, SDL_IGNORE);
     started = true;
     settle();
     schedule();
@@ -131,9 +198,9 @@ void Gamepads::settle()
 {
     if (!started)
         return;
-    SDL_PumpEvents();
+    sdl.pumpEvents();
     SDL_Event event;
-    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+    while (sdl.peepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         if (event.type == SDL_CONTROLLERDEVICEADDED)
             open(event.cdevice.which);
         else if (event.type == SDL_CONTROLLERDEVICEREMOVED)
@@ -141,22 +208,22 @@ void Gamepads::settle()
     }
     for (auto pad = controllers.begin(); pad != controllers.end(); ++pad) {
         auto *controller = static_cast<SDL_GameController *>(pad->controller);
-        pad->stick = stickDirection(
-                SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTX),
-                SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTY), std::nullopt);
+        pad->stick = stickDirection(sdl.controllerAxis(controller, SDL_CONTROLLER_AXIS_LEFTX),
+                                    sdl.controllerAxis(controller, SDL_CONTROLLER_AXIS_LEFTY),
+                                    std::nullopt);
     }
     motion.clear();
 }
 
 void Gamepads::open(int deviceIndex)
 {
-    SDL_GameController *controller = SDL_GameControllerOpen(deviceIndex);
+    SDL_GameController *controller = sdl.controllerOpen(deviceIndex);
     if (!controller)
         return;
-    const qint32 instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+    const qint32 instance = sdl.joystickInstance(sdl.controllerJoystick(controller));
     if (controllers.contains(instance)) {
         // Opened already: SDL counts the opening, and so closes once for each.
-        SDL_GameControllerClose(controller);
+        sdl.controllerClose(controller);
         return;
     }
     controllers.insert(instance, Pad {controller, std::nullopt});
@@ -169,7 +236,7 @@ void Gamepads::close(qint32 instance)
     const auto pad = controllers.constFind(instance);
     if (pad == controllers.cend())
         return;
-    SDL_GameControllerClose(static_cast<SDL_GameController *>(pad->controller));
+    sdl.controllerClose(static_cast<SDL_GameController *>(pad->controller));
     controllers.erase(pad);
     // A direction held on it when it went stops there.
     for (const SDL_GameControllerButton button :
@@ -204,11 +271,11 @@ void Gamepads::stickMoved(qint32 instance, int x, int y)
 
 void Gamepads::poll()
 {
-    SDL_PumpEvents();
+    sdl.pumpEvents();
     SDL_Event event;
     // A bounded batch a tick: a flood of events cannot hold the window up.
     for (int handled = 0; handled < 256
-         && SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+         && sdl.peepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
          ++handled) {
         // A stick that jitters within its dead zone does not count as use.
         if (event.type == SDL_CONTROLLERBUTTONDOWN || event.type == SDL_CONTROLLERBUTTONUP)
@@ -240,11 +307,11 @@ void Gamepads::poll()
         case SDL_CONTROLLERAXISMOTION:
             if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX
                 || event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
-                auto *controller = SDL_GameControllerFromInstanceID(event.caxis.which);
+                auto *controller = sdl.controllerFromInstance(event.caxis.which);
                 if (controller)
                     stickMoved(event.caxis.which,
-                               SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTX),
-                               SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTY));
+                               sdl.controllerAxis(controller, SDL_CONTROLLER_AXIS_LEFTX),
+                               sdl.controllerAxis(controller, SDL_CONTROLLER_AXIS_LEFTY));
             }
             break;
         default:

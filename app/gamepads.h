@@ -26,10 +26,10 @@ public:
     // usual repeat interval, so that a held direction repeats on time.
     static constexpr int pollMs = 16;
     // How often an attached controller is read once it has been untouched for
-    // a while (inUseMs): each reading costs some 30 microseconds, and
-    // reading it at pollMs would cost an idle window 0.2 % of a core. The
-    // first press after a rest waits this long at most.
-    static constexpr int restMs = 50;
+    // a while (inUseMs): read at pollMs, an idle window took 0.2 % of a
+    // core, at 50 ms 0.13 % by /proc/self/stat. The first press after a
+    // rest waits this long at most.
+    static constexpr int restMs = 100;
     static constexpr int inUseMs = 2000;
     // How often a controller plugged in is looked for while none is attached.
     static constexpr int lookMs = 1000;
@@ -44,7 +44,8 @@ public:
 
     // Starts SDL right after the application's first window has been painted.
     void startOncePainted();
-    // Starts SDL now; false (and SDL's reason on standard error) if it cannot.
+    // Loads and starts SDL now; false (and the reason on standard error) if
+    // it cannot, and then no controller is read.
     bool start();
     // The controllers attached and opened.
     int attached() const { return static_cast<int>(controllers.size()); }

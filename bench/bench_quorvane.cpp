@@ -34,6 +34,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLibrary>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -79,39 +80,56 @@ static void whenReady(QWidget *window, std::function<bool()> ready, std::functio
     look->start(10);
 }
 
+// SDL as the window loads it, after its first paint: linked here, it would
+// be loaded before the start-up figure's window is shown.
+template<typename Function> static Function sdlFunction(const char *name)
+{
+    QLibrary library(QStringLiteral("SDL2-2.0"), 0);
+    const auto function = reinterpret_cast<Function>(library.resolve(name));
+    if (!function) {
+        std::fprintf(stderr, "bench: no %s in SDL\n", name);
+        std::exit(2);
+    }
+    return function;
+}
+
 static void measureIdle(QWidget *window)
 {
     auto *gamepads = window->findChild<Gamepads *>(QStringLiteral("Gamepads"));
     const bool withPad = std::strcmp(mode, "idle-pad") == 0;
-    whenReady(
-            window, [] { return SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0; },
-            [=] {
-                if (withPad) {
-                    SDL_VirtualJoystickDesc description {};
-                    description.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-                    description.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-                    description.naxes = SDL_CONTROLLER_AXIS_MAX;
-                    description.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-                    if (SDL_JoystickAttachVirtualEx(&description) < 0) {
-                        std::fprintf(stderr, "bench: no virtual controller: %s\n", SDL_GetError());
-                        std::exit(2);
-                    }
-                }
-                whenReady(
-                        window,
-                        [=] {
-                            return gamepads->attached() == (withPad ? 1 : 0)
-                                    && window->isActiveWindow();
-                        },
-                        [=] {
-                            const long long start = processCpuNs();
-                            QTimer::singleShot(idleSeconds * 1000, window, [=] {
-                                reportLine("idle", processCpuNs() - start, gamepads->attached(),
-                                           gamepads->pollInterval());
-                                QCoreApplication::quit();
-                            });
-                        });
-            });
+    const auto started = [] {
+        QLibrary library(QStringLiteral("SDL2-2.0"), 0);
+        return library.isLoaded()
+                && sdlFunction<decltype(&SDL_WasInit)>("SDL_WasInit")(SDL_INIT_GAMECONTROLLER) != 0;
+    };
+    whenReady(window, started, [=] {
+        if (withPad) {
+            SDL_VirtualJoystickDesc description {};
+            description.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+            description.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+            description.naxes = SDL_CONTROLLER_AXIS_MAX;
+            description.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+            if (sdlFunction<decltype(&SDL_JoystickAttachVirtualEx)>("SDL_JoystickAttachVirtualEx")(
+                        &description)
+                < 0) {
+                std::fputs("bench: no virtual controller\n", stderr);
+                std::exit(2);
+            }
+        }
+        whenReady(
+                window,
+                [=] {
+                    return gamepads->attached() == (withPad ? 1 : 0) && window->isActiveWindow();
+                },
+                [=] {
+                    const long long start = processCpuNs();
+                    QTimer::singleShot(idleSeconds * 1000, window, [=] {
+                        reportLine("idle", processCpuNs() - start, gamepads->attached(),
+                                   gamepads->pollInterval());
+                        QCoreApplication::quit();
+                    });
+                });
+    });
 }
 
 static int campaignCount(const QTreeWidget *tree)

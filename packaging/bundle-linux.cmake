@@ -9,7 +9,8 @@
 # LD_LIBRARY_PATH, which Steam sets for the games it starts.
 #
 # Set by packaging.cmake: QUORVANE_QT_PLUGINS (Qt's plug-in folder),
-# QUORVANE_PLUGINS (FOLDER/FILE below it), QUORVANE_PATCHELF, QUORVANE_STRIP.
+# QUORVANE_PLUGINS (FOLDER/FILE below it), QUORVANE_PATCHELF, QUORVANE_STRIP,
+# QUORVANE_SDL2_LIBRARY (SDL2 by its soname, which the window loads by hand).
 
 cmake_policy(VERSION 3.25)
 set(top "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
@@ -42,6 +43,7 @@ foreach(plugin IN LISTS QUORVANE_PLUGINS)
   list(APPEND modules "${top}/plugins/${plugin}")
 endforeach()
 
+list(APPEND modules "${QUORVANE_SDL2_LIBRARY}")
 list(LENGTH modules count)
 message(STATUS "Finding the libraries of the programs and ${count} plug-ins")
 file(GET_RUNTIME_DEPENDENCIES
@@ -53,6 +55,9 @@ file(GET_RUNTIME_DEPENDENCIES
 if(unresolved)
   message(FATAL_ERROR "Libraries not found for the portable archive: ${unresolved}")
 endif()
+# SDL2 is bundled as a library found, not set up as a module of the folder.
+list(REMOVE_ITEM modules "${QUORVANE_SDL2_LIBRARY}")
+list(APPEND libraries "${QUORVANE_SDL2_LIBRARY}")
 
 file(MAKE_DIRECTORY "${top}/lib" "${top}/licenses")
 set(real_paths)
