@@ -27,9 +27,9 @@ public:
     static constexpr int pollMs = 16;
     // How often an attached controller is read once it has been untouched for
     // a while (inUseMs): read at pollMs, an idle window took 0.2 % of a
-    // core, at 50 ms 0.13 % by /proc/self/stat. The first press after a
-    // rest waits this long at most.
-    static constexpr int restMs = 100;
+    // core by /proc/self/stat, at 50 ms 0.13 %, at 100 ms up to 0.1 % on a
+    // loaded machine. The first press after a rest waits this long at most.
+    static constexpr int restMs = 150;
     static constexpr int inUseMs = 2000;
     // How often a controller plugged in is looked for while none is attached.
     static constexpr int lookMs = 1000;
