@@ -31,7 +31,8 @@
 #include <memory>
 
 // Until the reader has taken a controller plugged in: it looks once a
-// second while none is attached. Slowest seen: 1.0 s.
+// second while none is attached. Slowest seen: 1.0 s (debug, sanitizers,
+// Wine; not yet measured under ./dev.sh stress).
 constexpr TimeBound padFoundBound {"controller found", 4000};
 
 // The tree, all rows collapsed at the start:
