@@ -6,8 +6,9 @@
 #                   under AddressSanitizer and UndefinedBehaviorSanitizer, then
 #                   the Windows build's tests (as `windows`)
 #   ./dev.sh windows
-#                   install what is missing, build Qt and libarchive for
-#                   Windows once (build/windows/qt, build/windows/libarchive),
+#                   install what is missing, build Qt, libarchive and SDL2 for
+#                   Windows once (build/windows/qt, build/windows/libarchive,
+#                   build/windows/sdl2),
 #                   cross-build Quorvane, its zip and its
 #                   installer (build/windows/release), run its tests under Wine
 #   ./dev.sh package
@@ -48,7 +49,7 @@ jobs=$(nproc)
 packages=(
   cmake ninja-build g++ clang libclang-rt-dev clang-format-14
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libqt6svg6 libgl-dev libsquish-dev
-  libarchive-dev
+  libarchive-dev libsdl2-dev
   # The tests' archives are made with other tools, and compared with bsdtar.
   zip p7zip-full bzip2 xz-utils python3 libarchive-tools
   xvfb xauth xdotool x11-utils imagemagick desktop-file-utils appstream shared-mime-info
@@ -188,6 +189,7 @@ fuzz() {
 windows() {
   "$top/tools/windows/build-qt.sh" "$top/build/windows/qt"
   "$top/tools/windows/build-libarchive.sh" "$top/build/windows/libarchive"
+  "$top/tools/windows/build-sdl2.sh" "$top/build/windows/sdl2"
   build windows
   run_tests windows
 }

@@ -19,6 +19,7 @@ Widget::Widget(QWidget *parent)
     ui->LaunchButton->setEnabled(false);
     tabToCheckedOptions();
     followCurrentRow();
+    followGamepads();
 }
 
 Widget::~Widget()

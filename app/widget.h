@@ -5,6 +5,7 @@
 #include "catalogue/missionsources.h"
 #include "catalogue/posters.h"
 #include "game/steamlaunch.h"
+#include "io/padinput.h"
 
 #include <QCache>
 #include <QDir>
@@ -14,6 +15,7 @@
 
 #include <optional>
 
+class QGroupBox;
 class QTreeWidgetItem;
 class WidgetClassForm;
 
@@ -72,6 +74,9 @@ private:
     void showInstalled(const QString &title);
     void removeAddonOfRow(const QTreeWidgetItem *row);
     bool asked(const QString &action, const QString &text, const QString &details);
+    void followGamepads();
+    void answerGamepad(PadAction action);
+    void clickNextOption(QGroupBox *group);
 
     WidgetClassForm *ui;
     QDir gameDir;

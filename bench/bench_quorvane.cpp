@@ -24,18 +24,28 @@
 //             button; report "install NS ADDONS", the time from the call to
 //             the installed catalogue and the add-ons then in the game, then
 //             quit
+//   idle      once shown, active and reading controllers, wait SECONDS
+//             (the next argument, default 60) and report "idle NS ATTACHED
+//             INTERVAL": the process's CPU time in that span from
+//             /proc/self/stat, the controllers attached and the reader's
+//             timer interval, then quit
+//   idle-pad  the same with one of SDL's virtual controllers attached
 #include "benchapp.h"
 #include "expectedarguments.h"
+#include "gamepads.h"
 #include "programicon.h"
 #include "widget.h"
 
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLibrary>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <SDL.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -45,6 +55,88 @@
 #include <vector>
 
 static const char *mode = "start";
+static int idleSeconds = 60;
+
+// The process's user and system time from /proc/self/stat (utime and stime,
+// the 14th and 15th fields, in clock ticks), in nanoseconds.
+static long long processCpuNs()
+{
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        std::fputs("bench: no /proc/self/stat\n", stderr);
+        std::exit(2);
+    }
+    const QByteArray text = stat.read(4096);
+    // The fields after the command's name, which may hold spaces: state first.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    const long long ticks = fields.value(11).toLongLong() + fields.value(12).toLongLong();
+    return ticks * 1000000000LL / sysconf(_SC_CLK_TCK);
+}
+
+// Calls `then` once `ready` holds, looking every 10 ms.
+static void whenReady(QWidget *window, std::function<bool()> ready, std::function<void()> then)
+{
+    auto *look = new QTimer(window);
+    QObject::connect(look, &QTimer::timeout, window, [look, ready, then] {
+        if (!ready())
+            return;
+        look->deleteLater();
+        then();
+    });
+    look->start(10);
+}
+
+// SDL as the window loads it, after its first paint: linked here, it would
+// be loaded before the start-up figure's window is shown.
+template<typename Function> static Function sdlFunction(const char *name)
+{
+    QLibrary library(QStringLiteral("SDL2-2.0"), 0);
+    const auto function = reinterpret_cast<Function>(library.resolve(name));
+    if (!function) {
+        std::fprintf(stderr, "bench: no %s in SDL\n", name);
+        std::exit(2);
+    }
+    return function;
+}
+
+static void measureIdle(QWidget *window)
+{
+    auto *gamepads = window->findChild<Gamepads *>(QStringLiteral("Gamepads"));
+    const bool withPad = std::strcmp(mode, "idle-pad") == 0;
+    const auto started = [] {
+        QLibrary library(QStringLiteral("SDL2-2.0"), 0);
+        return library.isLoaded()
+                && sdlFunction<decltype(&SDL_WasInit)>("SDL_WasInit")(SDL_INIT_GAMECONTROLLER) != 0;
+    };
+    whenReady(window, started, [=] {
+        if (withPad) {
+            SDL_VirtualJoystickDesc description {};
+            description.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+            description.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+            description.naxes = SDL_CONTROLLER_AXIS_MAX;
+            description.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+            if (sdlFunction<decltype(&SDL_JoystickAttachVirtualEx)>("SDL_JoystickAttachVirtualEx")(
+                        &description)
+                < 0) {
+                std::fputs("bench: no virtual controller\n", stderr);
+                std::exit(2);
+            }
+        }
+        whenReady(
+                window,
+                [=] {
+                    return gamepads->attached() == (withPad ? 1 : 0) && window->isActiveWindow();
+                },
+                [=] {
+                    const long long start = processCpuNs();
+                    QTimer::singleShot(idleSeconds * 1000, window, [=] {
+                        reportLine("idle", processCpuNs() - start, gamepads->attached(),
+                                   gamepads->pollInterval());
+                        QCoreApplication::quit();
+                    });
+                });
+    });
+}
 
 static int campaignCount(const QTreeWidget *tree)
 {
@@ -174,6 +266,8 @@ static void onShown(QWidget *window)
 {
     if (std::strcmp(mode, "install") == 0) {
         QTimer::singleShot(0, window, [window] { install(static_cast<Widget *>(window)); });
+    } else if (std::strncmp(mode, "idle", 4) == 0) {
+        QTimer::singleShot(0, window, [window] { measureIdle(window); });
     } else if (std::strcmp(mode, "poster") == 0) {
         QTimer::singleShot(0, window, [window] { clickPoster(window); });
     } else if (std::strncmp(mode, "keys", 4) == 0) {
@@ -193,8 +287,11 @@ int main(int argc, char *argv[])
 {
     if (argc > 1)
         mode = argv[1];
+    if (argc > 2 && std::strncmp(mode, "idle", 4) == 0)
+        idleSeconds = std::atoi(argv[2]);
     BenchApplication application(argc, argv);
-    offered = QCoreApplication::arguments().mid(2);
+    if (std::strcmp(mode, "install") == 0)
+        offered = QCoreApplication::arguments().mid(2);
     setProgramIconOncePainted();
     Widget window;
     application.watch(&window, onShown);

@@ -766,9 +766,31 @@ Measurements measure(const Setup &setup, int rounds)
     return m;
 }
 
+// The CPU time of a window left alone for idleSeconds, shown and active,
+// without a controller and with one of SDL's virtual controllers attached:
+// one run each, after the rounds, as a minute's figure varies little.
+constexpr int idleSeconds = 60;
+struct Idle
+{
+    Run without, with;
+};
+
+Idle measureIdle(const Setup &setup)
+{
+    std::fputs("idle: a minute without a controller, a minute with one\n", stderr);
+    const QString seconds = QString::number(idleSeconds);
+    Idle idle {spawn(setup.quorvane, {QStringLiteral("idle"), seconds}, setup.launch, "idle"),
+               spawn(setup.quorvane, {QStringLiteral("idle-pad"), seconds}, setup.launch, "idle")};
+    if (idle.without.values.value(1) != 0 || idle.with.values.value(1) != 1)
+        fail(QStringLiteral("the idle runs had %1 and %2 controllers attached, not 0 and 1")
+                     .arg(idle.without.values.value(1))
+                     .arg(idle.with.values.value(1)));
+    return idle;
+}
+
 // Every sample to standard error, for a look at the spread behind the
 // medians; the table of medians to standard output.
-void report(const Measurements &m)
+void report(const Measurements &m, const Idle &idle)
 {
     static const char *const kindNames[]
             = {"start-empty", "start-inside", "start-1000",  "start-10000",  "read-1000",
@@ -863,6 +885,19 @@ void report(const Measurements &m)
     row(QStringLiteral("P10 peak memory of that install"), mebibytes(mem(InstallZip)),
         mebibytes(mem(Empty)) + QStringLiteral(" (the idle window)"), double(installExtra) / 1024.0,
         u'+' + mebibytes(installExtra), 32.0, QStringLiteral("<= +32 MiB"));
+    for (const auto &[run, what] :
+         {std::pair {&idle.without, QStringLiteral("no controller")},
+          std::pair {&idle.with, QStringLiteral("a controller attached, untouched")}}) {
+        const double share = double(run->values.value(0)) / (idleSeconds * 1e9) * 100;
+        row(QStringLiteral("P11 idle CPU time over %1 s, window shown and active, %2 (read every "
+                           "%3 ms)")
+                    .arg(idleSeconds)
+                    .arg(what)
+                    .arg(run->values.value(2)),
+            milliseconds(run->values.value(0)), QStringLiteral("none (a share of one core)"), share,
+            QString::number(share, 'f', 3) + QStringLiteral(" %"), 0.1,
+            QStringLiteral("<= 0.1 % of one core"));
+    }
     std::printf("\nResults: medians over %d rounds of the ratio within a round; times and"
                 " memory: medians of each side; P5 and P9 over %lld of the rounds, P5 each the"
                 " mean of its row changes. Start-up without a campaign peaks at %s.\n",
@@ -900,6 +935,7 @@ int main(int argc, char *argv[])
     QTemporaryDir work;
     const Setup setup = makeSetup(work.path(),
                                   QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath(), other);
-    report(measure(setup, rounds));
+    const Measurements measurements = measure(setup, rounds);
+    report(measurements, measureIdle(setup));
     return 0;
 }

@@ -2,14 +2,15 @@
 # Run at install time for the portable Linux archive (component "portable"):
 # puts Qt's plug-ins that Quorvane needs under plugins/, every library they and
 # the programs need that a desktop system cannot be relied on to have (Qt, ICU,
-# the image libraries, the xcb and xkb helpers, libarchive and its libxml2) under lib/, each library's
+# the image libraries, the xcb and xkb helpers, libarchive and its libxml2, SDL2) under lib/, each library's
 # Debian copyright file under licenses/, and points every object's run path at
 # lib/ relative to itself. DT_RPATH (patchelf --force-rpath), not RUNPATH: it
 # also serves the libraries' own dependencies and comes before
 # LD_LIBRARY_PATH, which Steam sets for the games it starts.
 #
 # Set by packaging.cmake: QUORVANE_QT_PLUGINS (Qt's plug-in folder),
-# QUORVANE_PLUGINS (FOLDER/FILE below it), QUORVANE_PATCHELF, QUORVANE_STRIP.
+# QUORVANE_PLUGINS (FOLDER/FILE below it), QUORVANE_PATCHELF, QUORVANE_STRIP,
+# QUORVANE_SDL2_LIBRARY (SDL2 by its soname, which the window loads by hand).
 
 cmake_policy(VERSION 3.25)
 set(top "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
@@ -17,7 +18,8 @@ set(programs "${top}/quorvane" "${top}/quorvane-check")
 
 # Left to the system, by the name a binary asks for: the C library and the
 # compiler's runtime, the graphics drivers' GL and EGL, the X11, Wayland,
-# D-Bus and GLib client libraries and the font stack, which must match the
+# D-Bus and GLib client libraries, the font stack and the sound servers'
+# clients (SDL2 links them, Quorvane plays no sound), which must match the
 # system's own servers, drivers and configuration, and what they and
 # libarchive are built on, which even a minimal Debian has (acl, bzip2, nettle).
 set(system_libraries
@@ -25,7 +27,9 @@ set(system_libraries
   "^lib(stdc\\+\\+|gcc_s)\\.so"
   "^lib(GL|EGL|GLX|GLdispatch|OpenGL|gbm|drm)\\.so"
   "^lib(X11|X11-xcb|xcb|Xau|Xdmcp)\\.so"
-  "^libwayland-(client|cursor|egl)\\.so"
+  "^libX(ext|cursor|i|fixes|randr|ss|render|xf86vm|inerama)\\.so"
+  "^libwayland-(client|cursor|egl|server)\\.so" "^libdecor-0\\.so"
+  "^lib(asound|pulse|pulse-simple)\\.so"
   "^libdbus-1\\.so" "^lib(glib|gobject|gio|gmodule|gthread)-2\\.0\\.so"
   "^lib(fontconfig|freetype|harfbuzz|graphite2|brotlicommon|brotlidec|expat)\\.so"
   "^lib(z|zstd|lzma|lz4|ffi|bsd|md|uuid|cap|gcrypt|gpg-error|systemd|pcre2-8)\\.so"
@@ -39,6 +43,7 @@ foreach(plugin IN LISTS QUORVANE_PLUGINS)
   list(APPEND modules "${top}/plugins/${plugin}")
 endforeach()
 
+list(APPEND modules "${QUORVANE_SDL2_LIBRARY}")
 list(LENGTH modules count)
 message(STATUS "Finding the libraries of the programs and ${count} plug-ins")
 file(GET_RUNTIME_DEPENDENCIES
@@ -50,6 +55,9 @@ file(GET_RUNTIME_DEPENDENCIES
 if(unresolved)
   message(FATAL_ERROR "Libraries not found for the portable archive: ${unresolved}")
 endif()
+# SDL2 is bundled as a library found, not set up as a module of the folder.
+list(REMOVE_ITEM modules "${QUORVANE_SDL2_LIBRARY}")
+list(APPEND libraries "${QUORVANE_SDL2_LIBRARY}")
 
 file(MAKE_DIRECTORY "${top}/lib" "${top}/licenses")
 set(real_paths)

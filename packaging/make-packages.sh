@@ -19,6 +19,7 @@ ctest --preset package --parallel "$jobs"
 echo "Windows packages (build/windows/release):"
 tools/windows/build-qt.sh build/windows/qt
 tools/windows/build-libarchive.sh build/windows/libarchive
+tools/windows/build-sdl2.sh build/windows/sdl2
 cmake --preset windows >/dev/null
 cmake --build --preset windows --parallel "$jobs"
 ctest --preset windows-package --parallel "$jobs"

@@ -106,6 +106,8 @@ if(WIN32)
   # imports them yet.
   file(GLOB libarchive_dlls ${QUORVANE_LIBARCHIVE_BIN}/*.dll)
   install(FILES ${libarchive_dlls} DESTINATION .)
+  # SDL2.dll of tools/windows/build-sdl2.sh, which reads the controllers.
+  install(FILES ${QUORVANE_SDL2_DLL} DESTINATION .)
   # The MinGW runtime comes unstripped (libstdc++ alone is 24 MB).
   install(CODE "
     file(GLOB_RECURSE binaries \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/*.dll\")
@@ -116,6 +118,9 @@ if(WIN32)
   install(FILES ${PROJECT_SOURCE_DIR}/tools/windows/LICENSES.txt ${qt_licences} DESTINATION licenses)
   # libarchive's, zlib's, bzip2's and xz-utils' copyright files, from their source packages.
   install(DIRECTORY ${QUORVANE_LIBARCHIVE_BIN}/../licenses/ DESTINATION licenses)
+  # SDL2's, from its source package.
+  get_filename_component(sdl2_licenses "${QUORVANE_SDL2_DLL}/../../licenses" ABSOLUTE)
+  install(DIRECTORY ${sdl2_licenses}/ DESTINATION licenses)
 elseif(UNIX AND NOT APPLE)
   set(docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/quorvane)
   install(TARGETS quorvane quorvane-check RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -208,6 +213,7 @@ License: Expat
     set(QUORVANE_PLUGINS \"${plugins}\")
     set(QUORVANE_PATCHELF \"${QUORVANE_PATCHELF}\")
     set(QUORVANE_STRIP \"${CMAKE_STRIP}\")
+    set(QUORVANE_SDL2_LIBRARY \"${QUORVANE_SDL2_LIBRARY}\")
     if(NOT QUORVANE_PATCHELF)
       message(FATAL_ERROR \"The portable archive needs patchelf and Qt's plug-ins: see the warnings of cmake\")
     endif()" ${portable})
@@ -232,10 +238,12 @@ else()
   # Not "games": Debian keeps that section for games, in /usr/games.
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-  # The libraries from the binaries; the plug-ins Qt loads at run time by hand:
-  # the X11 platform, and the TIFF reader (JPEG and GIF come with libqt6gui6).
+  # The libraries from the binaries; what is loaded at run time by hand: Qt's
+  # plug-ins for X11 and the TIFF reader (JPEG and GIF come with libqt6gui6),
+  # and SDL2, which the window loads after its first paint.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-image-formats-plugins")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "qt6-qpa-plugins, qt6-image-formats-plugins, libsdl2-2.0-0 (>= ${SDL2_VERSION})")
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 endif()
 include(CPack)

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # test-deb.sh DEB ROOTFOLDER DEMO SCRATCH VERSION
 # Checks that the package depends on libarchive13 (dpkg-shlibdeps reads it
-# from the programs), then installs it into an overlay of the clean Debian
+# from the programs) and libsdl2-2.0-0 (which the window loads itself), then installs it into an overlay of the clean Debian
 # 12 root (make-root.sh), which holds no Qt: apt-get pulls what the package's
 # dependencies name (without recommended packages, so the dependencies alone
 # must do). Then the installed programs run: quorvane-check --version; on the
@@ -22,8 +22,10 @@ where=$scratch
 [ -n "${DISPLAY:-}" ] || fail "no DISPLAY"
 [ -f "$deb" ] || fail "no package $deb"
 depends=$(dpkg-deb -f "$deb" Depends)
-grep -q -E '(^|, )libarchive13( |,|$)' <<<"$depends" || fail "the package does not depend on libarchive13: $depends"
-echo "the package depends on libarchive13, as dpkg-shlibdeps found"
+for library in libarchive13 libsdl2-2.0-0; do
+  grep -q -E "(^|, )$library( |,|\$)" <<<"$depends" || fail "the package does not depend on $library: $depends"
+done
+echo "the package depends on libarchive13 and libsdl2-2.0-0"
 enter_root "$rootfolder" "$scratch"
 keep_display
 

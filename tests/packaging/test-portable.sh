@@ -29,12 +29,12 @@ listed=$(tar -tzf "$archive")
 [ -z "$(grep -v "^$name/" <<<"$listed" || true)" ] || fail "the archive holds files outside $name/"
 for file in quorvane quorvane-check qt.conf README.md campaign-authors.md LICENSE.txt \
   licenses/LICENSES.txt licenses/LGPL-3 licenses/GPL-3 lib/libQt6Core.so.6 lib/libarchive.so.13 \
-  licenses/libarchive13.copyright.txt \
+  licenses/libarchive13.copyright.txt lib/libSDL2-2.0.so.0 licenses/libsdl2-2.0-0.copyright.txt \
   plugins/platforms/libqxcb.so plugins/platforms/libqwayland-generic.so \
   plugins/imageformats/libqjpeg.so plugins/imageformats/libqgif.so plugins/imageformats/libqtiff.so; do
   grep -q -x "$name/$file" <<<"$listed" || fail "the archive lacks $file"
 done
-echo "the archive holds the programs, Qt's libraries and plug-ins, libarchive, the README and the licences"
+echo "the archive holds the programs, Qt's libraries and plug-ins, libarchive, SDL2, the README and the licences"
 
 # Unpacked on this machine first: the libraries it leaves to the system, and
 # the glibc that its binaries ask for.

@@ -24,11 +24,12 @@ where=$zip
 expected=(
   README.md campaign-authors.md LICENSE.txt quorvane.exe quorvane-check.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll
   libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll
-  libarchive.dll zlib1.dll libbz2-1.dll liblzma-5.dll
+  libarchive.dll zlib1.dll libbz2-1.dll liblzma-5.dll SDL2.dll
   platforms/qwindows.dll styles/qwindowsvistastyle.dll
   imageformats/qjpeg.dll imageformats/qgif.dll imageformats/qtiff.dll imageformats/qico.dll
   licenses/LICENSES.txt licenses/LGPL-3 licenses/GPL-3 licenses/libarchive.copyright.txt
   licenses/zlib.copyright.txt licenses/bzip2.copyright.txt licenses/xz-utils.copyright.txt
+  licenses/libsdl2.copyright.txt
 )
 listed=$(unzip -Z1 "$zip" | grep -v '/$' | sort)
 wanted=$(printf '%s\n' "${expected[@]}" | sort)
