@@ -91,8 +91,9 @@ static int stickSource(qint32 instance)
     return instance * 32 + 31;
 }
 
-Gamepads::Gamepads(QObject *parent)
+Gamepads::Gamepads(QObject *parent, const QString &deviceFolder)
     : QObject(parent)
+    , deviceFolder(deviceFolder)
     , motion(repeatDelayMs, repeatIntervalMs())
 {
     clock.start();
@@ -131,7 +132,7 @@ protected:
     {
         if (event->type() == QEvent::Expose) {
             qApp->removeEventFilter(this);
-            QTimer::singleShot(0, gamepads, [pads = gamepads] { pads->start(); });
+            QTimer::singleShot(0, gamepads, [pads = gamepads] { pads->startOnceAttachable(); });
             deleteLater();
         }
         return false;
@@ -153,10 +154,41 @@ void Gamepads::startOncePainted()
     qApp->installEventFilter(watch);
 }
 
+// Starts SDL now if a controller may be attached, else once its device
+// folders change so that one may, or the program becomes active again with
+// one (a node whose rights came after it was made).
+void Gamepads::startOnceAttachable()
+{
+    if (deviceFolder.isEmpty() || controllerNodeReadable(deviceFolder)) {
+        start();
+        return;
+    }
+    nodeWatch = new QFileSystemWatcher(controllerNodeFolders(deviceFolder), this);
+    // A folder made since (input/, with the first device) is watched too.
+    const auto look = [this] {
+        if (!nodeWatch)
+            return;
+        if (controllerNodeReadable(deviceFolder))
+            start();
+        else
+            nodeWatch->addPaths(controllerNodeFolders(deviceFolder));
+    };
+    connect(nodeWatch, &QFileSystemWatcher::directoryChanged, this, look);
+    connect(qApp, &QGuiApplication::applicationStateChanged, nodeWatch,
+            [look](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive)
+                    look();
+            });
+}
+
 bool Gamepads::start()
 {
     if (started)
         return true;
+    if (nodeWatch) {
+        nodeWatch->deleteLater();
+        nodeWatch = nullptr;
+    }
     if (!loadSdl())
         return false;
     // Qt handles the signals and the window; SDL is to read controllers only,

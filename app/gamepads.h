@@ -2,16 +2,20 @@
 #ifndef QUORVANE_GAMEPADS_H
 #define QUORVANE_GAMEPADS_H
 
+#include "io/controllernodes.h"
 #include "io/padinput.h"
 
 #include <QElapsedTimer>
+#include <QFileSystemWatcher>
 #include <QHash>
 #include <QObject>
 #include <QTimer>
 
 // Reads every game controller through SDL2's game-controller API and tells
 // what its buttons and left stick ask (`action`). SDL starts once the first
-// window has been painted, so that it costs the window's appearance nothing.
+// window has been painted, so that it costs the window's appearance nothing,
+// and, where the system tells (io/controllernodes.h), only once a controller
+// may be attached: until then the device folders are watched.
 // SDL has no event to wait for without its video subsystem, so controllers
 // are read from a timer, and only while the program is the active one: often
 // (pollMs) while a controller is in use, less often (restMs) while one lies
@@ -39,14 +43,23 @@ public:
     static constexpr int repeatDelayMs = 500;
     static int repeatIntervalMs();
 
-    explicit Gamepads(QObject *parent = nullptr);
+    // `deviceFolder`: where controllers' device nodes appear (see
+    // controllerDeviceFolder); empty where one may always be attached.
+    explicit Gamepads(QObject *parent = nullptr,
+                      const QString &deviceFolder = controllerDeviceFolder());
     ~Gamepads() override;
 
-    // Starts SDL right after the application's first window has been painted.
+    // Starts SDL right after the application's first window has been
+    // painted, once a controller may be attached.
     void startOncePainted();
+    // Starts SDL now if a controller may be attached, else once its device
+    // folders change so that one may.
+    void startOnceAttachable();
     // Loads and starts SDL now; false (and the reason on standard error) if
     // it cannot, and then no controller is read.
     bool start();
+    // Whether SDL has been started.
+    bool isStarted() const { return started; }
     // The controllers attached and opened.
     int attached() const { return static_cast<int>(controllers.size()); }
     // The timer's interval now; 0 while it is stopped.
@@ -74,6 +87,9 @@ private:
         std::optional<PadAction> stick;
     };
     bool started = false;
+    QString deviceFolder;
+    // Watches the device folders while no controller may be attached.
+    QFileSystemWatcher *nodeWatch = nullptr;
     // When a controller's button or stick's direction last changed, by clock.
     qint64 lastInputMs = -inUseMs;
     QHash<qint32, Pad> controllers;

@@ -103,39 +103,33 @@ static void measureIdle(QWidget *window)
 {
     auto *gamepads = window->findChild<Gamepads *>(QStringLiteral("Gamepads"));
     const bool withPad = std::strcmp(mode, "idle-pad") == 0;
-    const auto started = [] {
-        QLibrary library(QStringLiteral("SDL2-2.0"), 0);
-        return library.isLoaded()
-                && sdlFunction<decltype(&SDL_WasInit)>("SDL_WasInit")(SDL_INIT_GAMECONTROLLER) != 0;
-    };
-    whenReady(window, started, [=] {
-        if (withPad) {
-            SDL_VirtualJoystickDesc description {};
-            description.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-            description.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-            description.naxes = SDL_CONTROLLER_AXIS_MAX;
-            description.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-            if (sdlFunction<decltype(&SDL_JoystickAttachVirtualEx)>("SDL_JoystickAttachVirtualEx")(
-                        &description)
-                < 0) {
-                std::fputs("bench: no virtual controller\n", stderr);
-                std::exit(2);
-            }
+    // A controller plugged in: the reader starts as its device node starts
+    // it (SDL's virtual controllers have none).
+    if (withPad) {
+        SDL_VirtualJoystickDesc description {};
+        description.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        description.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        description.naxes = SDL_CONTROLLER_AXIS_MAX;
+        description.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        if (!gamepads->start()
+            || sdlFunction<decltype(&SDL_JoystickAttachVirtualEx)>("SDL_JoystickAttachVirtualEx")(
+                       &description)
+                    < 0) {
+            std::fputs("bench: no virtual controller\n", stderr);
+            std::exit(2);
         }
-        whenReady(
-                window,
-                [=] {
-                    return gamepads->attached() == (withPad ? 1 : 0) && window->isActiveWindow();
-                },
-                [=] {
-                    const long long start = processCpuNs();
-                    QTimer::singleShot(idleSeconds * 1000, window, [=] {
-                        reportLine("idle", processCpuNs() - start, gamepads->attached(),
-                                   gamepads->pollInterval());
-                        QCoreApplication::quit();
-                    });
+    }
+    whenReady(
+            window,
+            [=] { return gamepads->attached() == (withPad ? 1 : 0) && window->isActiveWindow(); },
+            [=] {
+                const long long start = processCpuNs();
+                QTimer::singleShot(idleSeconds * 1000, window, [=] {
+                    reportLine("idle", processCpuNs() - start, gamepads->attached(),
+                               gamepads->pollInterval());
+                    QCoreApplication::quit();
                 });
-    });
+            });
 }
 
 static int campaignCount(const QTreeWidget *tree)

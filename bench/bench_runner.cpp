@@ -889,11 +889,13 @@ void report(const Measurements &m, const Idle &idle)
          {std::pair {&idle.without, QStringLiteral("no controller")},
           std::pair {&idle.with, QStringLiteral("a controller attached, untouched")}}) {
         const double share = double(run->values.value(0)) / (idleSeconds * 1e9) * 100;
-        row(QStringLiteral("P11 idle CPU time over %1 s, window shown and active, %2 (read every "
-                           "%3 ms)")
+        const long long interval = run->values.value(2);
+        row(QStringLiteral("P11 idle CPU time over %1 s, window shown and active, %2 (%3)")
                     .arg(idleSeconds)
-                    .arg(what)
-                    .arg(run->values.value(2)),
+                    .arg(what,
+                         interval > 0 ? QStringLiteral("read every %1 ms").arg(interval)
+                                      : QStringLiteral("no controller's device node: SDL not "
+                                                       "loaded, its folders watched")),
             milliseconds(run->values.value(0)), QStringLiteral("none (a share of one core)"), share,
             QString::number(share, 'f', 3) + QStringLiteral(" %"), 0.1,
             QStringLiteral("<= 0.1 % of one core"));

@@ -61,10 +61,10 @@ public:
     explicit VirtualPad(Widget &window)
         : gamepads(window.findChild<Gamepads *>(QStringLiteral("Gamepads")))
     {
-        if (!gamepads || !waitUntil(windowEventBound, [] {
-                return SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0;
-            }))
-            qFatal("the window did not start reading controllers");
+        // Started as the window starts it once a controller's device node
+        // is there: SDL's virtual controllers have none.
+        if (!gamepads || !gamepads->start())
+            qFatal("the window's reader did not start");
         SDL_VirtualJoystickDesc description {};
         description.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
         description.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
@@ -252,6 +252,8 @@ private slots:
     void boxesAnswered_data();
     void boxesAnswered();
     void nonsenseMovesNothing();
+    void startsOnceADeviceAppears_data();
+    void startsOnceADeviceAppears();
 };
 
 void GamepadTest::journeyAsByKeys_data()
@@ -574,6 +576,35 @@ void GamepadTest::nonsenseMovesNothing()
     QVERIFY2(pad.actions.size() <= floodMs / Gamepads::repeatIntervalMs() + 1,
              qPrintable(QStringLiteral("%1 moves in %2 ms").arg(pad.actions.size()).arg(floodMs)));
     QCOMPARE(pad.actions, QList<PadAction>(pad.actions.size(), PadAction::Down));
+}
+
+void GamepadTest::startsOnceADeviceAppears_data()
+{
+    QTest::addColumn<bool>("inputFolderThere");
+    QTest::newRow("input/ there, empty") << true;
+    QTest::newRow("input/ made with the device") << false;
+}
+
+// With no device node a controller could be read from, SDL is not loaded
+// after the first paint; a node that appears starts it.
+void GamepadTest::startsOnceADeviceAppears()
+{
+    QFETCH(bool, inputFolderThere);
+    const TemporaryFolder dev;
+    if (inputFolderThere)
+        QVERIFY(QDir().mkpath(dev.filePath(QStringLiteral("input"))));
+    Gamepads gamepads(nullptr, dev.path());
+    gamepads.startOncePainted();
+    QWidget window;
+    QVERIFY(showExposed(&window));
+    QCoreApplication::processEvents();
+    QVERIFY(!gamepads.isStarted());
+    QVERIFY(QDir().mkpath(dev.filePath(QStringLiteral("input"))));
+    // The folder's own news first, where it is new, so that the device
+    // comes into a folder watched since.
+    QTest::qWait(100);
+    writeFile(dev.filePath(QStringLiteral("input/event5")), {});
+    QVERIFY(waitUntil(windowEventBound, [&] { return gamepads.isStarted(); }));
 }
 
 QUORVANE_TEST_MAIN(GamepadTest, journeyAction)

@@ -5,6 +5,7 @@
 // reading order.
 #include "coresupport.h"
 
+#include "io/controllernodes.h"
 #include "io/padinput.h"
 
 #include <QTest>
@@ -30,6 +31,8 @@ private slots:
     void nextOption_data();
     void nextOption();
     void readingOrderOfOptions();
+    void controllerNodes_data();
+    void controllerNodes();
 };
 
 static constexpr int delayMs = 500;
@@ -227,6 +230,47 @@ void PadInputTest::readingOrderOfOptions()
     const QList<QPoint> positions {{20, 20}, {20, 50}, {140, 20}, {140, 50}, {140, 80}, {20, 80}};
     QCOMPARE(readingOrder(positions), (QList<int> {0, 2, 1, 3, 5, 4}));
     QCOMPARE(readingOrder({}), QList<int>());
+}
+
+void PadInputTest::controllerNodes_data()
+{
+    QTest::addColumn<QStringList>("entries"); // below the device folder; "name/" a folder
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<QStringList>("watched");
+    QTest::newRow("nothing") << QStringList() << false << QStringList(".");
+    QTest::newRow("an input device")
+            << QStringList({"input/mice", "input/event3"}) << true << QStringList({".", "input"});
+    QTest::newRow("a joystick of the old interface")
+            << QStringList("input/js0") << true << QStringList({".", "input"});
+    QTest::newRow("a raw HID device") << QStringList("hidraw2") << true << QStringList(".");
+    QTest::newRow("mice alone") << QStringList({"input/mice", "input/mouse0"}) << false
+                                << QStringList({".", "input"});
+    QTest::newRow("a folder named as a device") << QStringList({"input/event7/", "input/by-id/"})
+                                                << false << QStringList({".", "input"});
+    QTest::newRow("event devices outside input/")
+            << QStringList({"event1", "js0"}) << false << QStringList(".");
+}
+
+// A node that SDL could read controllers from, by its name and folder. As
+// root every node is readable: a node this user may not read is left to
+// the system's access(2), which QFileInfo asks.
+void PadInputTest::controllerNodes()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(bool, readable);
+    QFETCH(QStringList, watched);
+    const TemporaryFolder dev;
+    for (const QString &entry : std::as_const(entries)) {
+        if (entry.endsWith(u'/'))
+            QVERIFY(QDir().mkpath(dev.filePath(entry)));
+        else
+            writeFile(dev.filePath(entry), {});
+    }
+    QCOMPARE(controllerNodeReadable(dev.path()), readable);
+    QStringList expected;
+    for (const QString &folder : std::as_const(watched))
+        expected.append(QDir::cleanPath(dev.filePath(folder)));
+    QCOMPARE(controllerNodeFolders(dev.path()), expected);
 }
 
 QUORVANE_CORE_TEST_MAIN(PadInputTest)
