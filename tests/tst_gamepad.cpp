@@ -35,23 +35,6 @@
 // Wine; not yet measured under ./dev.sh stress).
 constexpr TimeBound padFoundBound {"controller found", 4000};
 
-// The tree, all rows collapsed at the start:
-//   Cooperative: Ashfall Ridge (maps Ash Road, Ash Summit), Broken Bridges (1 map)
-//   Versus:      Harbor Lights (maps HL Pier, HL Drydock)
-//   Survival:    nothing
-static void writeCatalogue(const GameFolder &game)
-{
-    game.writeMapsFile(QStringLiteral("ashfall.launcher"),
-                       "Ashfall Ridge\ncooperative\nEmber Works\nhttps://ash.example\nash.png\n"
-                       "Ash Road\nar_road\nAsh Summit\nar_summit\n");
-    game.writeMapsFile(QStringLiteral("bridges.launcher"),
-                       "Broken Bridges\ncooperative\nRiver Crew\nhttps://bridges.example\n"
-                       "bridges.png\nBridges\nbb_one\n");
-    game.writeMapsFile(QStringLiteral("harbor.launcher"),
-                       "Harbor Lights\nversus\nDock Gang\nhttps://harbor.example\nharbor.png\n"
-                       "HL Pier\nhl_pier\nHL Drydock\nhl_drydock\n");
-}
-
 // A controller of SDL's virtual-joystick driver, with every button and axis
 // of a game controller in SDL's order, pressed by the test. The window's
 // reader sees it as it sees a pad plugged in.
@@ -322,7 +305,7 @@ void GamepadTest::journeyAsByKeys()
     QFETCH(QString, pad);
     QFETCH(QStringList, expected);
     GameFolder game;
-    writeCatalogue(game);
+    writeThreeCampaigns(game);
     std::optional<QStringList> records[2];
     int run = 0;
     for (const QString &mode : {QStringLiteral("keys:") + keys, pad}) {
@@ -407,7 +390,7 @@ void GamepadTest::holdRepeatsAsKeysDo()
 void GamepadTest::pluggedInAndOut()
 {
     GameFolder game;
-    writeCatalogue(game);
+    writeThreeCampaigns(game);
     const BoxCatcher boxes;
     PadWindow shown(game);
     auto *gamepads = shown.window.findChild<Gamepads *>(QStringLiteral("Gamepads"));
@@ -441,7 +424,7 @@ void GamepadTest::pluggedInAndOut()
 void GamepadTest::inactiveWindowIgnoresIt()
 {
     GameFolder game;
-    writeCatalogue(game);
+    writeThreeCampaigns(game);
     const BoxCatcher boxes;
     PadWindow shown(game);
     VirtualPad pad(shown.window);
@@ -540,7 +523,7 @@ void GamepadTest::boxesAnswered()
 void GamepadTest::nonsenseMovesNothing()
 {
     GameFolder game;
-    writeCatalogue(game);
+    writeThreeCampaigns(game);
     const BoxCatcher boxes;
     PadWindow shown(game);
     VirtualPad pad(shown.window);

@@ -18,21 +18,10 @@ static const QSize ashPicture(30, 20);
 static const QSize bridgesPicture(40, 10);
 static const QSize harborPicture(50, 5);
 
-// The tree, all rows collapsed at the start:
-//   Cooperative: Ashfall Ridge (maps Ash Road, Ash Summit), Broken Bridges (1 map)
-//   Versus:      Harbor Lights (maps HL Pier, HL Drydock)
-//   Survival:    nothing
+// writeThreeCampaigns, with the campaigns' pictures.
 static void writeCatalogue(const GameFolder &game)
 {
-    game.writeMapsFile(QStringLiteral("ashfall.launcher"),
-                       "Ashfall Ridge\ncooperative\nEmber Works\nhttps://ash.example\nash.png\n"
-                       "Ash Road\nar_road\nAsh Summit\nar_summit\n");
-    game.writeMapsFile(QStringLiteral("bridges.launcher"),
-                       "Broken Bridges\ncooperative\nRiver Crew\nhttps://bridges.example\n"
-                       "bridges.png\nBridges\nbb_one\n");
-    game.writeMapsFile(QStringLiteral("harbor.launcher"),
-                       "Harbor Lights\nversus\nDock Gang\nhttps://harbor.example\nharbor.png\n"
-                       "HL Pier\nhl_pier\nHL Drydock\nhl_drydock\n");
+    writeThreeCampaigns(game);
     game.writeMapsFile(QStringLiteral("ash.png"), pictureBytes(ashPicture));
     game.writeMapsFile(QStringLiteral("bridges.png"), pictureBytes(bridgesPicture));
     game.writeMapsFile(QStringLiteral("harbor.png"), pictureBytes(harborPicture));

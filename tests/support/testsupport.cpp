@@ -200,3 +200,16 @@ int childMain(int argc, char **argv, ChildAction action)
     reportToParent(QStringLiteral("shown"));
     return action ? action(mode, window) : 0;
 }
+
+void writeThreeCampaigns(const GameFolder &game)
+{
+    game.writeMapsFile(QStringLiteral("ashfall.launcher"),
+                       "Ashfall Ridge\ncooperative\nEmber Works\nhttps://ash.example\nash.png\n"
+                       "Ash Road\nar_road\nAsh Summit\nar_summit\n");
+    game.writeMapsFile(QStringLiteral("bridges.launcher"),
+                       "Broken Bridges\ncooperative\nRiver Crew\nhttps://bridges.example\n"
+                       "bridges.png\nBridges\nbb_one\n");
+    game.writeMapsFile(QStringLiteral("harbor.launcher"),
+                       "Harbor Lights\nversus\nDock Gang\nhttps://harbor.example\nharbor.png\n"
+                       "HL Pier\nhl_pier\nHL Drydock\nhl_drydock\n");
+}

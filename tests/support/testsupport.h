@@ -57,6 +57,13 @@ class QTreeWidgetItem;
 // Shows `window` and waits until it is exposed, within windowEventBound.
 bool showExposed(QWidget *window);
 
+// Three launcher files in `game`'s maps folder (pictures named, not written).
+// The tree, all rows collapsed at the start:
+//   Cooperative: Ashfall Ridge (maps Ash Road, Ash Summit), Broken Bridges (1 map)
+//   Versus:      Harbor Lights (maps HL Pier, HL Drydock)
+//   Survival:    nothing
+void writeThreeCampaigns(const GameFolder &game);
+
 // Waits until `window` is the active window, within windowEventBound.
 bool waitForActive(QWidget *window);
 
