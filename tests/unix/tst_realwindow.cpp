@@ -532,9 +532,13 @@ void RealWindowTest::openWithInstalls()
     QVERIFY2(!question.isEmpty(), real.output().constData());
     QVERIFY(pressReturnIn(question));
 
+    // The question goes first, the pack is put in place after its writing.
     const QString installed = game.path() + QStringLiteral("/left4dead/addons/frost line.vpk");
     QVERIFY2(waitUntil(reactionBound,
-                       [&] { return shownWindow(QStringLiteral("Install")).isEmpty(); }),
+                       [&] {
+                           return QFileInfo::exists(installed)
+                                   && shownWindow(QStringLiteral("Install")).isEmpty();
+                       }),
              real.output().constData());
     QFile file(installed);
     QVERIFY2(file.open(QIODevice::ReadOnly), real.output().constData());

@@ -157,8 +157,9 @@ found_question() {
 poll "wine real window shown" 60 found_question || fail "no question titled Install"
 xdotool windowfocus --sync "$question"
 xdotool key Return
-question_gone() { ! found_question; }
-poll "wine real window click seen" 10 question_gone || fail "the question stayed after Return"
+# The question goes first, the pack is put in place after its writing.
+installed() { ! found_question && test -f "$install/left4dead/addons/frost line.vpk"; }
+poll "wine real window click seen" 10 installed || fail "no pack installed after Return"
 timed "wine reference verify" 60 "$here/windows-status.sh" "$wine" "$exitcode" "$reference" verify-install "$install" \
     || fail "the pack was not installed"
 found_window || fail "no window titled Quorvane after the install"
