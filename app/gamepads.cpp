@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "gamepads.h"
 
-#include <QEvent>
+#include "firstpaint.h"
+
 #include <QGuiApplication>
 #include <QLibrary>
 #include <QStyleHints>
@@ -116,42 +117,9 @@ Gamepads::~Gamepads()
     sdl.quitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
-namespace {
-
-// Sees the application's first Expose and starts SDL once its handling,
-// the first paint, is done.
-class FirstExposeWatch : public QObject
-{
-public:
-    explicit FirstExposeWatch(Gamepads *gamepads)
-        : gamepads(gamepads)
-    { }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Expose) {
-            qApp->removeEventFilter(this);
-            QTimer::singleShot(0, gamepads, [pads = gamepads] { pads->startOnceAttachable(); });
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    Gamepads *gamepads;
-};
-
-} // namespace
-
 void Gamepads::startOncePainted()
 {
-    auto *watch = new FirstExposeWatch(this);
-    connect(this, &QObject::destroyed, watch, [watch] {
-        qApp->removeEventFilter(watch);
-        delete watch;
-    });
-    qApp->installEventFilter(watch);
+    runOncePainted(this, [this] { startOnceAttachable(); });
 }
 
 // Starts SDL now if a controller may be attached, else once its device

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "programicon.h"
 
+#include "firstpaint.h"
+
 #include <QApplication>
-#include <QTimer>
 
 QIcon programIcon()
 {
@@ -13,27 +14,7 @@ QIcon programIcon()
     return icon;
 }
 
-namespace {
-
-// Sees the application's first Expose, the one whose handling paints the
-// first window, and sets the icon once that handling is done.
-class FirstExposeWatch : public QObject
-{
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Expose) {
-            qApp->removeEventFilter(this);
-            QTimer::singleShot(0, qApp, [] { QApplication::setWindowIcon(programIcon()); });
-            deleteLater();
-        }
-        return false;
-    }
-};
-
-} // namespace
-
 void setProgramIconOncePainted()
 {
-    qApp->installEventFilter(new FirstExposeWatch);
+    runOncePainted(qApp, [] { QApplication::setWindowIcon(programIcon()); });
 }
