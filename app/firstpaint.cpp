@@ -15,8 +15,7 @@ public:
     FirstExposeWatch(QObject *context, std::function<void()> action)
         : QObject(context)
         , action(std::move(action))
-    {
-    }
+    { }
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
